@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs every test: the C++ unit tests (also under AddressSanitizer and
+# UndefinedBehaviorSanitizer), the JavaScript tests and the end-to-end tests
+# of the real app under Xvfb. Installs what is missing first.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+scripts/setup.sh || exit 1
+
+step() { printf '\n== %s\n' "$*"; }
+failed=0
+
+step "build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$logs/configure.log" || { cat "$logs/configure.log"; exit 1; }
+cmake --build build -j"$jobs" >"$logs/build.log" 2>&1 || { cat "$logs/build.log"; exit 1; }
+grep -E 'warning:' "$logs/build.log" || true
+
+step "build with sanitizers (unit tests only)"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_GTK=OFF \
+  -DTOLVA_BUILD_BENCH=OFF >"$logs/configure-sanitize.log" || { cat "$logs/configure-sanitize.log"; exit 1; }
+cmake --build build-sanitize -j"$jobs" >"$logs/build-sanitize.log" 2>&1 || { cat "$logs/build-sanitize.log"; exit 1; }
+
+step "unit tests with sanitizers"
+ctest --test-dir build-sanitize -L unit --output-on-failure -j"$jobs" 2>&1 | tee "$logs/sanitize.log" | tail -n 40
+[[ ${PIPESTATUS[0]} -eq 0 ]] || failed=1
+
+step "C++ tests (unit, conformance, end to end)"
+ctest --test-dir build --output-on-failure -j"$jobs" 2>&1 | tee "$logs/ctest.log"
+[[ ${PIPESTATUS[0]} -eq 0 ]] || failed=1
+
+step "JavaScript tests"
+js_tests=$(find tests/js tests/e2e -name '*.test.mjs' 2>/dev/null | sort)
+if [[ -n "$js_tests" ]]; then
+  TOLVA_BUILD_DIR="$root/build" node --test --test-reporter=spec $js_tests 2>&1 | tee "$logs/node.log"
+  [[ ${PIPESTATUS[0]} -eq 0 ]] || failed=1
+else
+  echo "no JavaScript tests" | tee "$logs/node.log"
+fi
+
+step "summary"
+grep -E 'tests passed|tests failed out of' "$logs/sanitize.log" | sed 's/^/sanitized unit tests: /' || true
+grep -E 'tests passed|tests failed out of' "$logs/ctest.log" | sed 's/^/ctest: /' || true
+grep -E '^(ℹ|#) (tests|pass|fail|skipped)' "$logs/node.log" | sed 's/^/node: /' || true
+exit $failed

@@ -1,0 +1,198 @@
+// The window shell as the app core sees it: the application handle, windows
+// with their webviews, the hooks a window reports to, the command bridge, the
+// services (opener, dialogs, paths, app links, single instance) and the
+// builder that start-up fills before the shell runs. Platform-free: the GTK4
+// and WebKitGTK backend in shell/gtk implements it, tests use a fake.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/cookie.h"
+#include "common/result.h"
+#include "config/config.h"
+#include "shell/menu_model.h"
+#include "shell/state.h"
+#include "url/url.h"
+
+namespace shell {
+
+using Json = nlohmann::ordered_json;
+using common::Cookie;
+using common::Error;
+using common::Result;
+
+struct Size {
+  double width = 0;
+  double height = 0;
+};
+
+enum class PageLoad { started, finished };
+enum class NewWindowResponse { allow, refuse };
+
+// A download that the webview is about to start. The hook may replace the
+// proposed destination; its answer allows or refuses the download.
+struct DownloadRequested {
+  url::Url url;
+  std::filesystem::path destination;
+};
+
+struct DownloadFinished {
+  url::Url url;
+  std::optional<std::filesystem::path> path;
+  bool success = false;
+};
+
+using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;
+
+// A window with its webview. Every request may be made from any thread; the
+// backend carries it out on the main thread, and its outcome is not reported
+// back: the app ignores the outcome of each of these.
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  virtual const std::string& label() const = 0;
+  virtual void unminimize() = 0;
+  virtual void set_focus() = 0;
+  virtual void navigate(const url::Url& address) = 0;
+  virtual void eval(const std::string& script) = 0;
+  virtual void reload() = 0;
+  virtual void set_zoom(double factor) = 0;
+  virtual void set_cookie(const Cookie& cookie) = 0;
+};
+
+// The hooks of a window; each runs on the main thread.
+struct WindowHooks {
+  // true lets the webview go to the address, false cancels the navigation.
+  std::function<bool(const url::Url&)> navigation;
+  std::function<void(Window&, PageLoad, const url::Url&)> page_load;
+  std::function<bool(Window&, DownloadEvent&)> download;
+  std::function<NewWindowResponse(const url::Url&)> new_window;
+};
+
+struct WindowOptions {
+  std::string label;
+  std::string url;  // an absolute address, such as config::START_PAGE
+  std::string title;
+  Size inner_size;
+  std::optional<Size> min_inner_size;
+  WindowHooks hooks;
+};
+
+struct Dialog {
+  enum class Kind { info, warning, error };
+  std::string title;
+  std::string text;
+  Kind kind = Kind::info;
+  // Absent: one OK button. Present: the labels of a confirming and a
+  // cancelling button.
+  std::optional<std::pair<std::string, std::string>> buttons;
+};
+
+// One call of the command bridge that the gate has admitted.
+struct CommandRequest {
+  std::string name;
+  // A JSON value (normally an object), or raw bytes.
+  std::variant<Json, std::vector<std::uint8_t>> args = Json::object();
+  std::shared_ptr<Window> window;
+  // Answers the call exactly once, from any thread: a JSON value, or an
+  // error text that the page's promise is rejected with.
+  std::function<void(Result<Json>)> respond;
+};
+
+// The application handle. It lives until the process ends, so hooks and
+// background tasks may keep a reference to it.
+class App {
+ public:
+  virtual ~App() = default;
+
+  virtual StateRegistry& states() = 0;
+  template <class T>
+  T* state() {
+    return states().try_get<T>();
+  }
+
+  // The window with this label, or null. Any thread.
+  virtual std::shared_ptr<Window> window(std::string_view label) = 0;
+  // Creates a window with its webview. Main thread only.
+  virtual Result<std::shared_ptr<Window>> create_window(WindowOptions options) = 0;
+
+  // The asynchronous runtime: runs the task on a worker thread; nobody waits.
+  virtual void spawn(std::function<void()> task) = 0;
+
+  // The opener: hands an address, or a file, to the system's default handler.
+  virtual Result<void> open_url(const std::string& address) = 0;
+  virtual Result<void> open_path(const std::string& path) = 0;
+
+  // Shows a message dialog (displayed by the main thread) and blocks the
+  // calling worker until it is closed. true only for the confirming button.
+  virtual bool show_dialog(const Dialog& dialog) = 0;
+
+  // The app's per-user configuration directory and the Downloads folder.
+  virtual std::optional<std::filesystem::path> config_dir() = 0;
+  virtual std::optional<std::filesystem::path> download_dir() = 0;
+
+  virtual const config::SemVer& package_version() = 0;
+
+  // Ends the process and starts the app anew.
+  virtual void restart() = 0;
+
+  // App links: those the process was launched with (nothing, or a list),
+  // and a listener for deliveries while the app runs (a JSON array of
+  // address strings as text), called on the main thread.
+  virtual Result<std::optional<std::vector<std::string>>> launch_links() = 0;
+  virtual void listen_app_links(std::function<void(const std::string& payload)> listener) = 0;
+};
+
+// What start-up registers before the shell is built.
+struct Builder {
+  enum class Service { single_instance, dialog, app_link, opener };
+  using SingleInstanceCallback =
+      std::function<void(App&, std::vector<std::string> args, std::string cwd)>;
+
+  struct ServiceEntry {
+    Service kind;
+    SingleInstanceCallback on_second_launch;  // single_instance only
+  };
+
+  std::vector<ServiceEntry> services;
+  StateRegistry states;
+  // Set when a type was registered twice: building then fails.
+  std::optional<std::string> duplicate_state;
+  std::function<Result<Menu>(App&)> menu_factory;
+  std::vector<std::function<void(App&, const MenuEvent&)>> menu_listeners;
+  // Answers whether it handled the request; a handled request is answered
+  // through its responder exactly once, an unhandled one is left untouched.
+  std::function<bool(App&, CommandRequest&)> command_handler;
+  std::function<Result<void>(App&)> setup;
+
+  template <class T>
+  void manage(std::shared_ptr<T> object) {
+    if (!states.manage(std::move(object)) && !duplicate_state)
+      duplicate_state = std::string("state registered twice: ") + typeid(T).name();
+  }
+};
+
+// A built shell, ready to run its event loop.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Runs the event loop on the calling thread until the app quits; answers
+  // the exit status.
+  virtual int run() = 0;
+};
+
+using BuildShell = Result<std::unique_ptr<Shell>> (*)(Builder&&, config::Config&&);
+
+}  // namespace shell
