@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,11 @@ struct FakeApp : shell::App {
     return {};
   }
 
+  bool executable_content(const std::filesystem::path& file) override {
+    std::lock_guard lock(mutex);
+    return executable_files.count(file.string()) > 0;
+  }
+
   bool show_dialog(const shell::Dialog& dialog) override {
     std::lock_guard lock(mutex);
     dialogs.push_back(dialog);
@@ -146,6 +152,7 @@ struct FakeApp : shell::App {
   std::vector<std::string> opened_urls;
   std::vector<std::string> opened_paths;
   bool fail_open = false;
+  std::set<std::string> executable_files;
   bool fail_create_window = false;
   std::vector<shell::Dialog> dialogs;
   bool dialog_answer = false;

@@ -1,0 +1,24 @@
+// The app's application-wide state objects, registered with the shell at
+// start-up and living until the process ends.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/guarded.h"
+#include "url/url.h"
+
+namespace app {
+
+// The route that waits for the start page: "switch", or "pair?" followed by
+// the query of a pairing link.
+struct PendingLink {
+  common::Guarded<std::optional<std::string>> route;
+};
+
+// The address of the page whose load started last in the window "main".
+struct Current {
+  common::Guarded<std::optional<url::Url>> address;
+};
+
+}  // namespace app
