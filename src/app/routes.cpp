@@ -1,0 +1,72 @@
+// App links become routes for the start page; the start page is brought to
+// the front with the route waiting in PendingLink and set as its fragment.
+#include "app/routes.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "app/state.h"
+#include "config/config.h"
+
+namespace app {
+
+void route(shell::App& app, const url::Url& link) {
+  // The host of a tolva: address is kept as written, so "PAIR" or "p%61ir"
+  // are not the pairing host.
+  const auto& host = link.host();
+  if (host && host->serialized == "pair") {
+    show_start(app, "pair?" + link.query().value_or(""));
+  } else {
+    show_start(app, "switch");
+  }
+}
+
+void show_start(shell::App& app, const std::string& route) {
+  if (auto* pending = app.state<PendingLink>()) {
+    auto route_lock = pending->route.lock();
+    // A poisoned lock keeps what it holds; the route can then still arrive
+    // through the fragment.
+    if (!route_lock.poisoned()) *route_lock = route;
+  }
+
+  auto window = app.window("main");
+  if (!window) return;
+
+  auto start_page = url::parse(config::START_PAGE);
+  if (!start_page) {
+    std::fputs("static URL\n", stderr);
+    std::exit(101);
+  }
+  start_page->set_fragment(route);
+
+  window->unminimize();
+  window->set_focus();
+  // The navigation happens after the caller (a navigation decision, a menu
+  // event, the setup step) has returned.
+  app.spawn([window, target = std::move(*start_page)] { window->navigate(target); });
+}
+
+void on_app_links(shell::App& app, const std::string& payload) {
+  auto links = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
+  if (!links.is_array()) return;
+  std::optional<url::Url> first;
+  for (const auto& link : links) {
+    if (!link.is_string()) return;
+    auto address = url::parse(link.get<std::string>());
+    // One element that is not an absolute address spoils the whole delivery.
+    if (!address) return;
+    if (!first) first = std::move(address);
+  }
+  if (first) route(app, *first);
+}
+
+void on_second_launch(shell::App& app) {
+  auto window = app.window("main");
+  if (!window) return;
+  window->unminimize();
+  window->set_focus();
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+// A stand-in for an installation of the web application: an HTTP server on
+// 127.0.0.1 that records every request with its cookies and serves small
+// pages, attachments and redirects by path.
+import http from 'node:http';
+
+export class InstallationServer {
+  requests = [];
+  #server;
+  #routes = new Map();
+
+  static async start() {
+    const server = new InstallationServer();
+    await server.#listen();
+    return server;
+  }
+
+  // Serves `body` for the path with the given headers.
+  route(path, body, headers = { 'content-type': 'text/html; charset=utf-8' }, status = 200) {
+    this.#routes.set(path, { body, headers, status });
+  }
+
+  get origin() {
+    return `http://127.0.0.1:${this.port}`;
+  }
+
+  // The requests whose path starts with the prefix.
+  requestsTo(prefix) {
+    return this.requests.filter((request) => request.path.startsWith(prefix));
+  }
+
+  async #listen() {
+    this.#server = http.createServer((request, response) => {
+      const address = new URL(request.url, 'http://127.0.0.1');
+      this.requests.push({
+        method: request.method,
+        path: address.pathname,
+        search: address.search,
+        cookie: request.headers.cookie ?? '',
+        headers: request.headers,
+      });
+      const route = this.#routes.get(address.pathname);
+      if (route) {
+        response.writeHead(route.status, route.headers);
+        response.end(route.body);
+        return;
+      }
+      response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+      response.end(`<!doctype html><html><head><title>Installation ${address.pathname}</title></head>` +
+        `<body><h1>Installation</h1><p id="path">${address.pathname}</p></body></html>`);
+    });
+    this.#server.listen(0, '127.0.0.1');
+    await new Promise((resolve) => this.#server.once('listening', resolve));
+    this.port = this.#server.address().port;
+  }
+
+  async stop() {
+    this.#server.closeAllConnections?.();
+    await new Promise((resolve) => this.#server.close(resolve));
+  }
+}

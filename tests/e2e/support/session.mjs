@@ -1,0 +1,249 @@
+// A private desktop session for one end-to-end test: an Xvfb display, a D-Bus
+// session bus, a fresh home with XDG directories, a desktop entry that records
+// what the system's default handlers were asked to open, and the test build
+// of the app with its control channel.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+
+const buildDir = process.env.TOLVA_BUILD_DIR ?? path.resolve(import.meta.dirname, '../../../build');
+export const testBinary = path.join(buildDir, 'src/app/tolva-testing');
+export const haveBinary = fs.existsSync(testBinary);
+
+// Starts a process and resolves with the first line it prints on the given fd.
+async function firstLine(command, args, fd = 1) {
+  const stdio = ['ignore', 'pipe', 'pipe'];
+  if (fd === 3) stdio.push('pipe');
+  const child = spawn(command, args, { stdio });
+  let text = '';
+  const stream = child.stdio[fd];
+  const line = await new Promise((resolve, reject) => {
+    stream.on('data', (chunk) => {
+      text += chunk;
+      const end = text.indexOf('\n');
+      if (end >= 0) resolve(text.slice(0, end).trim());
+    });
+    child.on('exit', (code) => reject(new Error(`${command} ended with ${code}`)));
+  });
+  return { child, line };
+}
+
+export async function waitFor(check, { timeout = 20000, interval = 100, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${last})`);
+    await delay(interval);
+  }
+}
+
+export class Session {
+  static async start() {
+    const session = new Session();
+    await session.#start();
+    return session;
+  }
+
+  root = fs.mkdtempSync(path.join(os.tmpdir(), 'tolva-e2e-'));
+  home = path.join(this.root, 'home');
+  configHome = path.join(this.home, '.config');
+  dataHome = path.join(this.home, '.local/share');
+  cacheHome = path.join(this.home, '.cache');
+  downloads = path.join(this.home, 'Downloads');
+  openedLog = path.join(this.root, 'opened.log');
+  #xvfb;
+  #dbus;
+  apps = [];
+  env = {};
+
+  async #start() {
+    for (const dir of [this.configHome, this.dataHome, this.cacheHome, this.downloads]) {
+      fs.mkdirSync(dir, { recursive: true });
+    }
+    this.#installRecorder();
+    const xvfb = await firstLine('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], 3);
+    this.#xvfb = xvfb.child;
+    this.display = `:${xvfb.line}`;
+    const dbus = await firstLine('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1']);
+    this.#dbus = dbus.child;
+    this.env = {
+      PATH: process.env.PATH,
+      HOME: this.home,
+      XDG_CONFIG_HOME: this.configHome,
+      XDG_DATA_HOME: this.dataHome,
+      XDG_CACHE_HOME: this.cacheHome,
+      XDG_RUNTIME_DIR: this.#runtimeDir(),
+      DISPLAY: this.display,
+      DBUS_SESSION_BUS_ADDRESS: dbus.line,
+      GDK_BACKEND: 'x11',
+      GSETTINGS_BACKEND: 'memory',
+      GTK_IM_MODULE: 'none',
+      NO_AT_BRIDGE: '1',
+      WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+      LANG: 'C.UTF-8',
+    };
+  }
+
+  #runtimeDir() {
+    const dir = path.join(this.root, 'runtime');
+    fs.mkdirSync(dir, { mode: 0o700, recursive: true });
+    return dir;
+  }
+
+  // The system's default handler for every scheme and file type that the
+  // tests use is a script that appends what it was asked to open to a log.
+  #installRecorder() {
+    const script = path.join(this.root, 'record-open.sh');
+    fs.writeFileSync(script, `#!/bin/sh\nfor arg in "$@"; do printf '%s\\n' "$arg" >> '${this.openedLog}'; done\n`, { mode: 0o755 });
+    const applications = path.join(this.dataHome, 'applications');
+    fs.mkdirSync(applications, { recursive: true });
+    const types = [
+      'x-scheme-handler/mailto', 'x-scheme-handler/tel', 'x-scheme-handler/http', 'x-scheme-handler/https',
+      'x-scheme-handler/tolva-test', 'application/pdf', 'text/plain', 'application/octet-stream',
+      'application/zip', 'image/png', 'x-scheme-handler/file',
+    ];
+    fs.writeFileSync(path.join(applications, 'record-open.desktop'), [
+      '[Desktop Entry]', 'Type=Application', 'Name=Record open', `Exec=${script} %u`, 'NoDisplay=true',
+      `MimeType=${types.join(';')};`, '',
+    ].join('\n'));
+    fs.writeFileSync(path.join(this.configHome, 'mimeapps.list'), [
+      '[Default Applications]', ...types.map((type) => `${type}=record-open.desktop`), '',
+    ].join('\n'));
+  }
+
+  opened() {
+    try {
+      return fs.readFileSync(this.openedLog, 'utf8').split('\n').filter(Boolean);
+    } catch {
+      return [];
+    }
+  }
+
+  installationsFile() {
+    return path.join(this.configHome, 'org.tolva.TolvaApp', 'installations.json');
+  }
+
+  readInstallations() {
+    try {
+      return JSON.parse(fs.readFileSync(this.installationsFile(), 'utf8'));
+    } catch {
+      return null;
+    }
+  }
+
+  // Launches the test build of the app. Answers the app with its control
+  // client once the window "main" exists.
+  async launch(args = [], { waitForWindow = true } = {}) {
+    const socket = path.join(this.root, `control-${this.apps.length}.sock`);
+    const child = spawn(testBinary, args, {
+      env: { ...this.env, TOLVA_TEST_CONTROL: socket },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const app = new RunningApp(child, socket);
+    this.apps.push(app);
+    if (waitForWindow) {
+      await app.connect();
+      await waitFor(async () => (await app.windows()).some((w) => w.label === 'main'), { what: 'window main' });
+    }
+    return app;
+  }
+
+  // A second launch: a process that ends on its own.
+  async launchSecond(args = []) {
+    const child = spawn(testBinary, args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let output = '';
+    child.stdout.on('data', (d) => (output += d));
+    child.stderr.on('data', (d) => (output += d));
+    const [code] = await once(child, 'exit');
+    return { code, output };
+  }
+
+  async stop() {
+    for (const app of this.apps) await app.stop();
+    this.#dbus?.kill();
+    this.#xvfb?.kill();
+    fs.rmSync(this.root, { recursive: true, force: true });
+  }
+
+  async screenshot(file) {
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    const child = spawn('import', ['-display', this.display, '-window', 'root', file], { stdio: 'ignore' });
+    const [code] = await once(child, 'exit');
+    return code === 0;
+  }
+}
+
+export class RunningApp {
+  output = '';
+  exitCode = null;
+  #socket;
+  #pending = [];
+  #buffer = '';
+  #connection;
+
+  constructor(child, socket) {
+    this.child = child;
+    this.#socket = socket;
+    child.stdout.on('data', (d) => (this.output += d));
+    child.stderr.on('data', (d) => (this.output += d));
+    this.exited = once(child, 'exit').then(([code]) => (this.exitCode = code));
+  }
+
+  async connect() {
+    this.#connection = await waitFor(() => new Promise((resolve) => {
+      if (this.exitCode !== null) throw new Error(`app ended with ${this.exitCode}: ${this.output}`);
+      const connection = net.createConnection(this.#socket);
+      connection.once('connect', () => resolve(connection));
+      connection.once('error', () => resolve(null));
+    }), { what: 'control socket' });
+    this.#connection.setEncoding('utf8');
+    this.#connection.on('data', (chunk) => {
+      this.#buffer += chunk;
+      let end;
+      while ((end = this.#buffer.indexOf('\n')) >= 0) {
+        const line = this.#buffer.slice(0, end);
+        this.#buffer = this.#buffer.slice(end + 1);
+        this.#pending.shift()?.(JSON.parse(line));
+      }
+    });
+  }
+
+  request(message) {
+    return new Promise((resolve) => {
+      this.#pending.push(resolve);
+      this.#connection.write(JSON.stringify(message) + '\n');
+    });
+  }
+
+  // Evaluates the script as the body of an async function in the window's
+  // page and answers its JSON value; a thrown error rejects.
+  async eval(script, window = 'main') {
+    const answer = await this.request({ op: 'eval', window, script });
+    if (!answer.ok) throw new Error(`eval failed: ${answer.error}`);
+    return answer.value;
+  }
+
+  async windows() {
+    const answer = await this.request({ op: 'windows' });
+    return answer.windows ?? answer.value ?? [];
+  }
+
+  async stop() {
+    if (this.exitCode === null) {
+      this.child.kill('SIGTERM');
+      await Promise.race([this.exited, delay(3000)]);
+      if (this.exitCode === null) this.child.kill('SIGKILL');
+    }
+    this.#connection?.destroy();
+  }
+}
