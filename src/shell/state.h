@@ -6,11 +6,20 @@
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 
 namespace shell {
 
 class StateRegistry {
  public:
+  StateRegistry() = default;
+  // Takes over the objects registered so far, so that a builder can be moved
+  // into the shell that it builds.
+  StateRegistry(StateRegistry&& other) {
+    std::lock_guard lock(other.mutex_);
+    objects_ = std::move(other.objects_);
+  }
+
   // Registers the object under its type. Answers false, and keeps the object
   // registered earlier, when the type is already there.
   template <class T>
