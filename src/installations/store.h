@@ -1,0 +1,68 @@
+// The one holder of the record in the process: loaded once from
+// installations.json, handed out as copies, changed under one lock, and
+// written back whenever a change altered it. Safe to share between the main
+// thread and worker threads.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "common/guarded.h"
+#include "installations/installations.h"
+
+namespace installations {
+
+class Store {
+ public:
+  // Reads config_dir/installations.json. Never fails: without a directory
+  // the store lives in memory only; a missing, unreadable or refused file
+  // gives the empty record.
+  static std::shared_ptr<Store> load(std::optional<std::filesystem::path> config_dir);
+
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // A copy of the record; the empty record while the lock is poisoned.
+  Installations get();
+
+  // Applies the change (a callable taking `Installations&`) under the lock,
+  // writes the file when the record is no longer equal to the one before, and
+  // answers what the change returned. Poisoning is ignored. The change must
+  // not call the store: the lock is not re-entrant.
+  template <class Change>
+  std::invoke_result_t<Change&, Installations&> update(Change&& change) {
+    auto lock = data_.lock();
+    const Installations snapshot = *lock;
+    if constexpr (std::is_void_v<std::invoke_result_t<Change&, Installations&>>) {
+      change(*lock);
+      if (*lock != snapshot) save(*lock);
+    } else {
+      auto value = change(*lock);
+      if (*lock != snapshot) save(*lock);
+      return value;
+    }
+  }
+
+  // The file's path; nothing when the store works in memory only.
+  const std::optional<std::filesystem::path>& path() const { return path_; }
+
+ private:
+  Store(std::optional<std::filesystem::path> path, Installations record,
+        std::optional<std::string> refused_bytes);
+
+  // Writes the record to the file, replacing it atomically. Called with the
+  // lock held; failures are ignored (the record in memory stays).
+  void save(const Installations& record);
+
+  const std::optional<std::filesystem::path> path_;
+  common::Guarded<Installations> data_;
+  // The bytes of a file the reader refused, until they are kept in
+  // installations.json.bak; guarded by the lock of `data_`.
+  std::optional<std::string> refused_bytes_;
+};
+
+}  // namespace installations
