@@ -1,0 +1,176 @@
+// The main window's navigation, new-window and page-load policies. Each
+// decision works on a fresh snapshot of the record of known installations;
+// the only changes it makes go through the store's update step.
+#include "app/policies.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/routes.h"
+#include "app/state.h"
+#include "config/config.h"
+#include "installations/installations.h"
+#include "installations/store.h"
+
+namespace app {
+namespace {
+
+// The app-link scheme; the same text as the scheme the configuration
+// declares to the system.
+constexpr std::string_view APP_LINK_SCHEME = "tolva";
+// The web application's tenant switch hands the person over to another
+// installation through an address whose path ends with this.
+constexpr std::string_view HANDOVER_SUFFIX = "/tenant/handover";
+
+Installations snapshot(shell::App& app) {
+  auto* store = app.state<installations::Store>();
+  return store ? store->get() : Installations{};
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The local file a file: address names: its path with percent escapes
+// decoded. The host is left out because the system's opener ignores it too.
+// Nothing for a path with an encoded NUL, which names no file we could check.
+std::optional<std::filesystem::path> file_path(const url::Url& address) {
+  const std::string encoded = address.pathname();
+  std::string decoded;
+  decoded.reserve(encoded.size());
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    const int high = i + 2 < encoded.size() ? hex_value(encoded[i + 1]) : -1;
+    const int low = i + 2 < encoded.size() ? hex_value(encoded[i + 2]) : -1;
+    if (encoded[i] == '%' && high >= 0 && low >= 0) {
+      decoded.push_back(static_cast<char>(high * 16 + low));
+      i += 2;
+    } else {
+      decoded.push_back(encoded[i]);
+    }
+  }
+  if (decoded.find('\0') != std::string::npos) return std::nullopt;
+  return std::filesystem::path(decoded);
+}
+
+// Hands the address to the system's default handler; the outcome is
+// ignored. A local file whose content could run (a program, a script, a
+// desktop entry) is not handed over: a page could otherwise have a file it
+// had just downloaded started by a single navigation.
+void hand_to_system(shell::App& app, const url::Url& address) {
+  if (address.scheme() == "file") {
+    auto path = file_path(address);
+    if (!path || app.executable_content(*path)) return;
+  }
+  (void)app.open_url(address.href());
+}
+
+// Learns the installation a tenant switch hands the person over to, but only
+// while the main window shows a page of a known installation.
+void learn_handover(shell::App& app, const url::Url& target, std::string_view prefix) {
+  std::optional<url::Url> current;
+  if (auto* state = app.state<Current>()) {
+    auto lock = state->address.lock();
+    // A poisoned Current counts as no current page.
+    if (!lock.poisoned()) current = *lock;
+  }  // Released before the store is asked: no path holds both locks.
+  if (!current) return;
+
+  auto* store = app.state<installations::Store>();
+  if (!store) return;
+  const Installations record = store->get();
+  if (!record.owner(*current)) return;
+
+  std::string candidate = target.origin().serialize();
+  candidate += prefix;
+  store->update([&candidate](Installations& installations) { installations.learn(candidate); });
+}
+
+// A page of a known installation makes that installation `last`; the store
+// writes its file only when `last` actually changes.
+void remember_last(shell::App& app, const url::Url& target) {
+  auto* store = app.state<installations::Store>();
+  if (!store) return;
+  const Installations record = store->get();
+  const std::string* owner = record.owner(target);
+  if (!owner) return;
+  store->update([&entry = *owner](Installations& installations) { installations.last = entry; });
+}
+
+}  // namespace
+
+bool navigating(shell::App& app, const url::Url& target) {
+  const std::string& scheme = target.scheme();
+  if (scheme == "https" || scheme == "http") {
+    const std::string path = target.pathname();
+    if (path.ends_with(HANDOVER_SUFFIX)) {
+      learn_handover(app, target,
+                     std::string_view(path).substr(0, path.size() - HANDOVER_SUFFIX.size()));
+    } else {
+      remember_last(app, target);
+    }
+    return true;
+  }
+  if (scheme == config::LOCAL_SCHEME || scheme == "about" || scheme == "blob" ||
+      scheme == "data") {
+    return true;
+  }
+  if (scheme == APP_LINK_SCHEME) {
+    route(app, target);
+    return false;
+  }
+  hand_to_system(app, target);
+  return false;
+}
+
+shell::NewWindowResponse new_window(shell::App& app, const url::Url& requested) {
+  if (snapshot(app).owner(requested)) return shell::NewWindowResponse::allow;
+  hand_to_system(app, requested);
+  return shell::NewWindowResponse::refuse;
+}
+
+void page_load(shell::App& app, shell::Window& window, shell::PageLoad event,
+               const url::Url& address, const std::string& page_script_text) {
+  if (event == shell::PageLoad::started) {
+    if (auto* current = app.state<Current>()) {
+      auto lock = current->address.lock();
+      // Written whether or not the lock is poisoned.
+      *lock = address;
+    }
+    return;
+  }
+  if (snapshot(app).owner(address)) window.eval(page_script_text);
+}
+
+std::string page_script_text(std::string_view platform, std::string_view version,
+                             std::string_view script) {
+  nlohmann::ordered_json info;
+  info["platform"] = platform;
+  info["version"] = version;
+  // Replacing invalid UTF-8 keeps dump() from throwing.
+  std::string text = "window.__TOLVA_APP__ = ";
+  text += info.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  text += ";\n";
+  text += script;
+  return text;
+}
+
+shell::WindowHooks main_window_hooks(shell::App& app, std::string page_script_text) {
+  shell::WindowHooks hooks;
+  hooks.navigation = [&app](const url::Url& target) { return navigating(app, target); };
+  hooks.page_load = [&app, text = std::move(page_script_text)](
+                        shell::Window& window, shell::PageLoad event, const url::Url& address) {
+    page_load(app, window, event, address, text);
+  };
+  hooks.new_window = [&app](const url::Url& requested) { return new_window(app, requested); };
+  return hooks;
+}
+
+}  // namespace app
