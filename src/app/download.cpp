@@ -1,0 +1,190 @@
+// The download policy: choosing the file name and a free destination in the
+// Downloads folder, keeping the list of downloads in flight, and opening a
+// finished download.
+#include "app/download.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace download {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every download of the process passes through this list.
+Targets TARGETS;
+
+constexpr std::string_view kFallbackName = "Tolva-Download";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// The bytes as UTF-8 text: each maximal ill-formed subsequence becomes one
+// U+FFFD, as the Unicode standard recommends, so a truncated sequence costs
+// one replacement and a stray byte one each.
+std::string lossy_utf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      text += bytes[i++];
+      continue;
+    }
+    // How many continuation bytes follow the lead byte, and the range of the
+    // first one (narrower after E0, ED, F0 and F4 to rule out overlong forms,
+    // surrogates and code points above U+10FFFF).
+    int needed = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      needed = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      needed = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      needed = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    std::size_t end = i + 1;
+    int found = 0;
+    while (found < needed && end < bytes.size()) {
+      const auto next = static_cast<unsigned char>(bytes[end]);
+      if (next < (found == 0 ? low : 0x80) || next > (found == 0 ? high : 0xBF)) break;
+      ++end;
+      ++found;
+    }
+    if (needed > 0 && found == needed)
+      text.append(bytes.substr(i, end - i));
+    else
+      text.append(kReplacement);
+    i = end;
+  }
+  return text;
+}
+
+// The last component of the proposed destination when that is a file name.
+// Trailing separators and "." are not components, so "a/b.pdf/" ends in
+// "b.pdf"; a path ending in the root or ".." ends in no name.
+std::optional<std::string> proposed_name(const fs::path& destination) {
+  fs::path last;
+  for (const auto& part : destination)
+    if (!part.empty() && part != ".") last = part;
+  if (last.empty() || last.has_root_directory() || last == "..") return std::nullopt;
+  return lossy_utf8(last.native());
+}
+
+// The last segment of the address's path as the serialised address writes
+// it (escapes kept). An opaque path, such as that of a data: address, has
+// no segments.
+std::optional<std::string> last_segment(const url::Url& address) {
+  if (address.has_opaque_path()) return std::nullopt;
+  const std::string path = address.pathname();
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string file_name(const shell::DownloadRequested& request) {
+  auto name = proposed_name(request.destination);
+  if (!name) name = last_segment(request.url);
+  if (!name || name->empty()) return std::string(kFallbackName);
+  return *name;
+}
+
+// Stem and extension text (the extension with its "."): split at the last
+// ".", unless that is the name's first character, as in ".env".
+std::pair<std::string, std::string> split_name(const std::string& name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {name, ""};
+  return {name.substr(0, dot), name.substr(dot)};
+}
+
+// Something exists at the path (links followed). A failing query counts as
+// nothing there.
+bool occupied(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
+// The destinations of the downloads in flight. A download that has not yet
+// created its file still owns its name, so a second download of the same
+// name must not be given it.
+std::vector<fs::path> reserved(Targets& targets) {
+  std::vector<fs::path> destinations;
+  auto list = targets.lock();
+  if (list.poisoned()) return destinations;  // poisoned: no download is recorded as in flight
+  for (const auto& record : *list) destinations.push_back(record.destination);
+  return destinations;
+}
+
+fs::path free_destination(const fs::path& folder, const std::string& name,
+                          const std::vector<fs::path>& in_flight) {
+  const auto taken = [&](const fs::path& candidate) {
+    for (const auto& destination : in_flight)
+      if (destination == candidate) return true;
+    return occupied(candidate);
+  };
+  const auto [stem, extension] = split_name(name);
+  fs::path candidate = folder / name;
+  for (std::int32_t n = 2; taken(candidate); ++n)
+    candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
+  return candidate;
+}
+
+bool requested(shell::App& app, shell::DownloadRequested& request, Targets& targets) {
+  const auto folder = app.download_dir();
+  if (!folder) return false;
+  auto destination = free_destination(*folder, file_name(request), reserved(targets));
+  request.destination = destination;
+  auto list = targets.lock();
+  if (list.poisoned()) return true;  // poisoned: the download goes ahead unrecorded
+  list->push_back(Record{request.url, std::move(destination)});
+  return true;
+}
+
+bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& targets) {
+  std::optional<fs::path> destination;
+  {
+    auto list = targets.lock();
+    if (list.poisoned()) return true;  // poisoned: nothing is looked up, removed or opened
+    const std::string address = done.url.href();
+    for (auto record = list->begin(); record != list->end(); ++record) {
+      if (record->url.href() != address) continue;
+      destination = std::move(record->destination);
+      list->erase(record);
+      break;
+    }
+  }
+  if (!done.success || !destination) return true;
+  // Downloaded programs, scripts and desktop entries stay in the Downloads
+  // folder unopened: opening them would run code from the web unchecked.
+  if (app.executable_content(*destination)) return true;
+  (void)app.open_path(lossy_utf8(destination->native()));  // an opener error is dropped
+  return true;
+}
+
+}  // namespace
+
+bool download(shell::App& app, shell::DownloadEvent& event, Targets& targets) {
+  return std::visit(
+      [&](auto& happened) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(happened)>, shell::DownloadRequested>)
+          return requested(app, happened, targets);
+        else
+          return finished(app, happened, targets);
+      },
+      event);
+}
+
+bool download(shell::App& app, shell::DownloadEvent& event) {
+  return download(app, event, TARGETS);
+}
+
+}  // namespace download

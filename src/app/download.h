@@ -1,0 +1,39 @@
+// The download policy of the window "main": where a download lands in the
+// Downloads folder (a name that replaces nothing, not even a download still
+// in flight), and opening the finished file with the system's default
+// application unless its content could be executed.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "common/guarded.h"
+#include "shell/shell.h"
+#include "url/url.h"
+
+namespace download {
+
+// A download in flight: the address it was requested from and the path it
+// was given.
+struct Record {
+  url::Url url;
+  std::filesystem::path destination;
+};
+
+// The downloads in flight, oldest first. The process-wide list behind
+// `download` lives in download.cpp and is reached only through it.
+using Targets = common::Guarded<std::vector<Record>>;
+
+// The download hook's policy, on the main thread. For a requested download
+// it replaces the proposed destination by a free path in the Downloads
+// folder and answers true, or answers false (the download is refused) when
+// there is no Downloads folder. For a finished download it forgets the
+// oldest record with the same address and, on success, opens its
+// destination; it always answers true.
+bool download(shell::App& app, shell::DownloadEvent& event);
+
+// The same policy against the given list instead of the process-wide one,
+// so that tests can start from a fresh (or poisoned) list of their own.
+bool download(shell::App& app, shell::DownloadEvent& event, Targets& targets);
+
+}  // namespace download
