@@ -150,11 +150,11 @@ bool requested(shell::App& app, shell::DownloadRequested& request, Targets& targ
 }
 
 bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& targets) {
+  const std::string address = done.url.href();
   std::optional<fs::path> destination;
   {
     auto list = targets.lock();
     if (list.poisoned()) return true;  // poisoned: nothing is looked up, removed or opened
-    const std::string address = done.url.href();
     for (auto record = list->begin(); record != list->end(); ++record) {
       if (record->url.href() != address) continue;
       destination = std::move(record->destination);
