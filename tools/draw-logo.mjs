@@ -35,31 +35,55 @@ function inside(points, x, y) {
   return true;
 }
 
+// The share of a pixel's samples that each face covers, as [face, count] pairs. Pixels away from
+// every face and pixels wholly inside one (all four corners in a convex face) need no sampling.
+function coverage(faces, px, py) {
+  const near = faces.filter(
+    ({ box }) => px + 1 > box.left && px < box.right && py + 1 > box.top && py < box.bottom,
+  );
+  if (near.length === 0) return [];
+  const corners = [[px, py], [px + 1, py], [px, py + 1], [px + 1, py + 1]];
+  const whole = near.find((face) => corners.every(([x, y]) => inside(face.points, x, y)));
+  if (whole) return [[whole, SAMPLES * SAMPLES]];
+  const counts = new Map();
+  for (let sy = 0; sy < SAMPLES; sy++) {
+    for (let sx = 0; sx < SAMPLES; sx++) {
+      const x = px + (sx + 0.5) / SAMPLES;
+      const y = py + (sy + 0.5) / SAMPLES;
+      const face = near.find((f) => inside(f.points, x, y));
+      if (face) counts.set(face, (counts.get(face) ?? 0) + 1);
+    }
+  }
+  return [...counts];
+}
+
 // Renders the logo at size x size pixels into RGBA bytes. Without a background the pixels keep
 // the faces' coverage as alpha; with one, every pixel is the faces blended over that colour.
 export function drawLogo(size, background = null) {
   const scale = size / CANVAS;
-  const faces = FACES.map((face) => ({
-    colour: face.colour,
-    points: face.points.map(([x, y]) => [x * scale, y * scale]),
-  }));
+  const faces = FACES.map((face) => {
+    const points = face.points.map(([x, y]) => [x * scale, y * scale]);
+    const xs = points.map(([x]) => x);
+    const ys = points.map(([, y]) => y);
+    const box = {
+      left: Math.min(...xs),
+      right: Math.max(...xs),
+      top: Math.min(...ys),
+      bottom: Math.max(...ys),
+    };
+    return { colour: face.colour, points, box };
+  });
+  const total = SAMPLES * SAMPLES;
   const pixels = new Uint8Array(size * size * 4);
   for (let py = 0; py < size; py++) {
     for (let px = 0; px < size; px++) {
       const sum = [0, 0, 0];
       let covered = 0;
-      for (let sy = 0; sy < SAMPLES; sy++) {
-        for (let sx = 0; sx < SAMPLES; sx++) {
-          const x = px + (sx + 0.5) / SAMPLES;
-          const y = py + (sy + 0.5) / SAMPLES;
-          const face = faces.find((f) => inside(f.points, x, y));
-          if (!face) continue;
-          covered++;
-          for (let c = 0; c < 3; c++) sum[c] += face.colour[c];
-        }
+      for (const [face, count] of coverage(faces, px, py)) {
+        covered += count;
+        for (let c = 0; c < 3; c++) sum[c] += face.colour[c] * count;
       }
       const at = (py * size + px) * 4;
-      const total = SAMPLES * SAMPLES;
       if (background) {
         for (let c = 0; c < 3; c++) {
           pixels[at + c] = Math.round((sum[c] + background[c] * (total - covered)) / total);

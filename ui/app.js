@@ -1,0 +1,204 @@
+// Logic of the start page: draws the known installations, opens one (at start the standard or
+// last one), takes routes from app links, asks before it redeems a pairing link from outside,
+// adds installations by typed address or pairing link and, on phones, by scanning a QR code.
+// Everything native goes through the shell's command bridge; the page keeps no data of its own.
+
+import { installationUrl, label, pairing, pairingTarget } from './links.js';
+
+const element = (id) => document.getElementById(id);
+
+// Looked up at each call: the shell's script object is the only way out of the page.
+async function invoke(command, args) {
+  return window.__SHELL__.invoke(command, args);
+}
+
+// Failures that the page answers with silence (a failed command leaves the page as it is).
+function quietly(promise) {
+  Promise.resolve(promise).catch(() => {});
+}
+
+// The page keeps its route out of the address and out of the history: going back from an
+// installation must not bounce into the start page again or repeat a pairing.
+function dropRoute() {
+  try {
+    history.replaceState(null, '', location.pathname);
+  } catch {
+    // Some engines refuse to rewrite the query of a page on a non-web scheme; the address then
+    // keeps it, which is harmless.
+  }
+}
+
+function fragment() {
+  return location.hash.slice(1);
+}
+
+async function open(url, target = url) {
+  await invoke('remember_installation', { url });
+  window.location.replace(target);
+}
+
+// A text typed or scanned on the page: a pairing link is redeemed at once (the person entered it
+// here), anything else must be an installation address.
+function connect(text) {
+  const link = pairing(text);
+  if (link) return open(link.url, pairingTarget(link));
+  const address = String(text ?? '').trim().startsWith('tolva://') ? null : installationUrl(text);
+  if (address === null) {
+    showError('Das ist keine gültige Adresse und kein gültiger Link aus Tolva.');
+    return undefined;
+  }
+  return open(address);
+}
+
+function showError(text) {
+  const paragraph = element('error');
+  paragraph.textContent = text;
+  paragraph.hidden = text === '';
+}
+
+function button(className, text, onClick) {
+  const node = document.createElement('button');
+  node.type = 'button';
+  node.className = className;
+  node.textContent = text;
+  node.addEventListener('click', onClick);
+  return node;
+}
+
+function render(record) {
+  const refresh = () => quietly(invoke('installations').then(render));
+  const change = (command, url) => quietly(invoke(command, { url }).then(refresh));
+
+  const rows = record.list.map((address) => {
+    const name = label(address);
+    const standard = address === record.standard;
+    const star = button(`btn btn-ghost star${standard ? ' active' : ''}`, standard ? '★' : '☆', () =>
+      change('set_standard_installation', standard ? null : address),
+    );
+    star.title = standard ? 'Standard: öffnet beim Start' : 'Beim Start öffnen';
+    star.setAttribute('aria-pressed', String(standard));
+    star.setAttribute('aria-label', `${name} beim Start öffnen`);
+    const remove = button('btn btn-ghost', 'Entfernen', () => change('forget_installation', address));
+    remove.setAttribute('aria-label', `${name} entfernen`);
+
+    const row = document.createElement('li');
+    row.append(button('item', name, () => quietly(open(address))), star, remove);
+    return row;
+  });
+  element('installations').replaceChildren(...rows);
+  element('empty').hidden = rows.length > 0;
+  element('standard-hint').hidden = rows.length < 2;
+}
+
+// Shows the card for a pairing link from outside. Assigning the handlers (rather than adding
+// listeners) keeps exactly one pairing armed: a later link replaces an earlier one, and either
+// answer disarms both buttons, so a declined link can never be redeemed afterwards.
+function confirmPairing(link) {
+  const card = element('confirm');
+  const yes = element('confirm-yes');
+  const no = element('confirm-no');
+  const disarm = () => {
+    yes.onclick = null;
+    no.onclick = null;
+  };
+  element('confirm-host').textContent = label(link.url);
+  card.hidden = false;
+  yes.onclick = () => {
+    disarm();
+    quietly(open(link.url, pairingTarget(link)));
+  };
+  no.onclick = () => {
+    disarm();
+    card.hidden = true;
+  };
+  yes.focus();
+}
+
+function handlePairing(route) {
+  if (!route.startsWith('pair?')) return;
+  const link = pairing(route);
+  if (link) confirmPairing(link);
+  else showError('Der Link zum Verbinden ist ungültig. Erzeuge in Tolva einen neuen.');
+}
+
+// The barcode-scanning service exists on phones only. The scan runs windowed: the camera picture
+// lies behind the transparent page, and the overlay's own button stays on screen.
+function setUpScanner(platform) {
+  if (platform !== 'ios' && platform !== 'android') return;
+  const scan = element('scan');
+  const overlay = element('scanner');
+  const root = document.documentElement;
+  scan.hidden = false;
+  element('scan-cancel').addEventListener('click', () => quietly(invoke('barcode-scanner:cancel')));
+  scan.addEventListener('click', async () => {
+    showError('');
+    root.classList.add('scanning');
+    overlay.hidden = false;
+    try {
+      const answer = await invoke('barcode-scanner:scan', { windowed: true, formats: ['QR_CODE'] });
+      await connect(answer.content);
+    } catch (error) {
+      // A scan that the person closed ends with a "cancel" error, which is no failure.
+      if (!String(error).toLowerCase().includes('cancel')) {
+        showError('Scannen hat nicht geklappt. Erlaube den Kamerazugriff oder füge den Link ein.');
+      }
+    } finally {
+      overlay.hidden = true;
+      root.classList.remove('scanning');
+    }
+  });
+}
+
+// A link that arrives while the page is shown only changes the fragment.
+async function onHashChange() {
+  let pending;
+  try {
+    pending = await invoke('take_pending_link');
+  } catch {
+    return;
+  }
+  const next = typeof pending === 'string' ? pending : fragment();
+  dropRoute();
+  handlePairing(next);
+}
+
+function onSubmit(event) {
+  event.preventDefault();
+  showError('');
+  quietly(connect(element('address').value));
+}
+
+async function start() {
+  dropRoute();
+  let record;
+  let info;
+  let pending;
+  try {
+    [record, info, pending] = await Promise.all([
+      invoke('installations'),
+      invoke('app_info'),
+      invoke('take_pending_link'),
+    ]);
+  } catch {
+    return; // the static page stays as it is
+  }
+  // The shell leaves the route waiting before it shows the page; a fragment counts only when a
+  // navigation changed it while the three calls were under way.
+  const route = typeof pending === 'string' ? pending : fragment();
+  render(record);
+  setUpScanner(info.platform);
+  element('version').textContent = `Version ${info.version}`;
+
+  const startAddress = [record.standard, record.last].find(
+    (address) => typeof address === 'string' && address !== '' && record.list.includes(address),
+  );
+  if (route === '' && startAddress) {
+    window.location.replace(startAddress);
+    return;
+  }
+  handlePairing(route);
+  window.addEventListener('hashchange', onHashChange);
+  element('add').addEventListener('submit', onSubmit);
+}
+
+document.addEventListener('DOMContentLoaded', start);
