@@ -72,13 +72,16 @@ function render(record) {
   const rows = record.list.map((address) => {
     const name = label(address);
     const standard = address === record.standard;
-    const star = button(`btn btn-ghost star${standard ? ' active' : ''}`, standard ? '★' : '☆', () =>
+    const starClass = `btn btn-ghost star${standard ? ' active' : ''}`;
+    const star = button(starClass, standard ? '★' : '☆', () =>
       change('set_standard_installation', standard ? null : address),
     );
     star.title = standard ? 'Standard: öffnet beim Start' : 'Beim Start öffnen';
     star.setAttribute('aria-pressed', String(standard));
     star.setAttribute('aria-label', `${name} beim Start öffnen`);
-    const remove = button('btn btn-ghost', 'Entfernen', () => change('forget_installation', address));
+    const remove = button('btn btn-ghost', 'Entfernen', () =>
+      change('forget_installation', address),
+    );
     remove.setAttribute('aria-label', `${name} entfernen`);
 
     const row = document.createElement('li');

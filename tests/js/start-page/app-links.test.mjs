@@ -29,7 +29,10 @@ const redeemed = () => ({
   remembered: page.shell.argsOf('remember_installation').map((args) => args.url),
   navigations: page.navigations,
 });
-const leaving = (url, to) => ({ remembered: [url], navigations: [{ url: href(to), replace: true }] });
+const leaving = (url, to) => ({
+  remembered: [url],
+  navigations: [{ url: href(to), replace: true }],
+});
 const staying = { remembered: [], navigations: [] };
 
 describe('a pairing link from outside', () => {
@@ -77,7 +80,7 @@ describe('a pairing link from outside', () => {
     assert.deepEqual(redeemed(), leaving(SECOND, target(SECOND, OTHER_CODE)));
   });
 
-  test('taken as pending link and then read again from the fragment, it is armed once', async () => {
+  test('taken as pending link, then read again from the fragment: armed once', async () => {
     page = await openPage({ shell: fakeShell({}, { pendingLink: route(FIRST) }) });
     await page.arrive(route(FIRST), { pending: false });
     assert.deepEqual(card(), { shown: true, host: 'first.example.com' });
@@ -111,7 +114,7 @@ describe('the add form', () => {
   const typed = [
     ['a bare host name opens it', ' tolva.example.com/ ', leaving('https://tolva.example.com',
       'https://tolva.example.com')],
-    ['a pairing link is redeemed without the card', `tolva://pair?url=${encodeURIComponent(FIRST)}&code=${CODE}`,
+    ['a pairing link is redeemed without the card', `tolva://${route(FIRST)}`,
       leaving(FIRST, target(FIRST))],
     ['another app link is refused', 'tolva://switch', staying, INVALID_ADDRESS],
     ['a malformed pairing link is refused', `tolva://pair?url=${FIRST}&code=xyz`, staying,

@@ -8,7 +8,8 @@ import { CODE, closePages, deferred, fakeShell, href, openPage, settle } from '.
 
 const SCAN = 'barcode-scanner:scan';
 const CANCEL = 'barcode-scanner:cancel';
-const SCAN_FAILED = 'Scannen hat nicht geklappt. Erlaube den Kamerazugriff oder füge den Link ein.';
+const SCAN_FAILED =
+  'Scannen hat nicht geklappt. Erlaube den Kamerazugriff oder füge den Link ein.';
 
 let page;
 afterEach(closePages);

@@ -78,7 +78,10 @@ test('a fragment set while the start calls are under way is the route', async ()
 });
 
 test('the list rows: open, star and remove buttons', async () => {
-  const shell = fakeShell({ installations: record([A, C], { standard: C }) }, { pendingLink: 'switch' });
+  const shell = fakeShell(
+    { installations: record([A, C], { standard: C }) },
+    { pendingLink: 'switch' },
+  );
   page = await openPage({ shell });
   const describeRow = (row) =>
     [...row.children].map((b) => ({
@@ -89,7 +92,9 @@ test('the list rows: open, star and remove buttons', async () => {
       pressed: b.getAttribute('aria-pressed'),
       label: b.getAttribute('aria-label'),
     }));
-  const item = (text) => ({ type: 'button', className: 'item', text, title: '', pressed: null, label: null });
+  const item = (text) => ({
+    type: 'button', className: 'item', text, title: '', pressed: null, label: null,
+  });
   const remove = (name) => ({
     type: 'button', className: 'btn btn-ghost', text: 'Entfernen', title: '', pressed: null,
     label: `${name} entfernen`,

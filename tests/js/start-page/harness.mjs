@@ -57,11 +57,13 @@ export function fakeShell(answers = {}, { pendingLink = null } = {}) {
     argsOf: (command) => shell.calls.filter(([name]) => name === command).map(([, args]) => args),
     invoke(command, args) {
       // Arguments cross the bridge as JSON, which also makes them plain objects of this realm.
-      shell.calls.push([command, args === undefined ? undefined : JSON.parse(JSON.stringify(args))]);
+      const sent = args === undefined ? undefined : JSON.parse(JSON.stringify(args));
+      shell.calls.push([command, sent]);
       if (!(command in table)) return Promise.reject(`Command ${command} not found`);
       const answer = table[command];
       try {
-        return Promise.resolve(typeof answer === 'function' ? answer(args) : structuredClone(answer));
+        const value = typeof answer === 'function' ? answer(args) : structuredClone(answer);
+        return Promise.resolve(value);
       } catch (error) {
         return Promise.reject(error);
       }

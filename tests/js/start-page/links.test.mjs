@@ -12,7 +12,7 @@ describe('installationUrl', () => {
     ['bare host name', 'tolva.example.com', 'https://tolva.example.com'],
     ['blanks and trailing slash', '  https://tolva.example.com/ \n', 'https://tolva.example.com'],
     ['explicit port kept', 'http://tolva.example.com:8080/', 'http://tolva.example.com:8080'],
-    ['every trailing slash of the path', 'https://example.com/tolva///', 'https://example.com/tolva'],
+    ['every trailing slash of the path', 'https://example.com/t///', 'https://example.com/t'],
     ['path keeps its case', 'https://Tolva.EXAMPLE.com/Team', 'https://tolva.example.com/Team'],
     ['user, query and fragment', 'https://me:pw@example.com/a/?q=1#top', 'https://example.com/a'],
     ['default https port', 'https://example.com:443/x', 'https://example.com/x'],
@@ -73,7 +73,8 @@ describe('pairing', () => {
 });
 
 test('pairingTarget puts the code into the fragment of the pairing page', () => {
-  const link = pairing(`tolva://pair?url=${encodeURIComponent('http://localhost:8080/t/')}&code=${CODE}`);
+  const url = encodeURIComponent('http://localhost:8080/t/');
+  const link = pairing(`tolva://pair?url=${url}&code=${CODE}`);
   assert.equal(pairingTarget(link), `http://localhost:8080/t/app/pair#${CODE}`);
 });
 

@@ -19,7 +19,10 @@ const CLEAR = [0, 0, 0, 0];
 // A point well inside each face, on the 512-pixel canvas.
 const INSIDE = [[[165, 300], GREEN], [[338, 163], GREY], [[338, 345], BLUE]];
 
-const pixel = ({ width, pixels }, x, y) => [...pixels.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)];
+const pixel = ({ width, pixels }, x, y) => {
+  const at = (y * width + x) * 4;
+  return [...pixels.subarray(at, at + 4)];
+};
 
 function assertSameAsDrawn(image, size, background) {
   assert.deepEqual([image.width, image.height], [size, size]);
@@ -73,7 +76,8 @@ describe('config/icons', () => {
     const entries = Array.from({ length: ico.readUInt16LE(4) }, (_, i) => {
       const at = 6 + 16 * i;
       const size = ico[at] || 256;
-      const png = ico.subarray(ico.readUInt32LE(at + 12), ico.readUInt32LE(at + 12) + ico.readUInt32LE(at + 8));
+      const start = ico.readUInt32LE(at + 12);
+      const png = ico.subarray(start, start + ico.readUInt32LE(at + 8));
       assert.equal(ico[at + 1] || 256, size);
       assertSameAsDrawn(decodePng(png), size, [255, 255, 255]);
       return size;

@@ -23,7 +23,11 @@ test('the markup holds nothing inline and loads only its own files', () => {
   assert.deepEqual(inlineHandlers, []);
   assert.deepEqual(all.filter((el) => el.hasAttribute('style')).map((el) => el.tagName), []);
   assert.equal(html.querySelectorAll('style').length, 0);
-  const scripts = [...html.scripts].map((s) => ({ type: s.type, src: s.getAttribute('src'), text: s.text }));
+  const scripts = [...html.scripts].map((s) => ({
+    type: s.type,
+    src: s.getAttribute('src'),
+    text: s.text,
+  }));
   assert.deepEqual(scripts, [{ type: 'module', src: 'app.js', text: '' }]);
   const sheets = [...html.querySelectorAll('link')].map((l) => [l.rel, l.getAttribute('href')]);
   assert.deepEqual(sheets, [['stylesheet', 'app.css']]);
@@ -45,7 +49,11 @@ test('every class on the drawn page has a style rule', async () => {
   const scan = deferred();
   const shell = fakeShell(
     {
-      installations: { list: ['https://a.example', 'https://b.example'], last: null, standard: 'https://a.example' },
+      installations: {
+        list: ['https://a.example', 'https://b.example'],
+        last: null,
+        standard: 'https://a.example',
+      },
       app_info: { platform: 'android', version: '0.1.0' },
       'barcode-scanner:scan': () => scan.promise,
     },
@@ -54,7 +62,8 @@ test('every class on the drawn page has a style rule', async () => {
   const page = await openPage({ shell });
   page.byId('scan').click();
   await settle();
-  const used = new Set([...page.document.querySelectorAll('[class]')].flatMap((el) => [...el.classList]));
+  const elements = [...page.document.querySelectorAll('[class]')];
+  const used = new Set(elements.flatMap((el) => [...el.classList]));
   const styled = new Set([...css.matchAll(/\.([a-z][a-z0-9-]*)/g)].map(([, name]) => name));
   const hooksOnly = ['add']; // the form is found by id; it needs no style of its own
   assert.deepEqual([...used].filter((name) => !styled.has(name) && !hooksOnly.includes(name)), []);
@@ -73,7 +82,8 @@ test('every colour variable in use is defined, and the dark scheme changes all b
   const rules = [...sheet.cssRules];
   const light = properties(rules.find((rule) => rule.selectorText === ':root'));
   const media = rules.find((rule) => rule.media?.mediaText === '(prefers-color-scheme: dark)');
-  const dark = { ...light, ...properties([...media.cssRules].find((r) => r.selectorText === ':root')) };
+  const darkRoot = [...media.cssRules].find((rule) => rule.selectorText === ':root');
+  const dark = { ...light, ...properties(darkRoot) };
 
   const used = new Set([...css.matchAll(/var\((--[a-z-]+)\)/g)].map(([, name]) => name));
   assert.deepEqual([...used].filter((name) => !(name in light)), []);
