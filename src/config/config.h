@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,8 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "common/result.h"
 #include "config/permissions.h"
 #include "config/semver.h"
 
@@ -103,7 +103,14 @@ struct Served {
 
 // Serves a request path of the local origin with the fallbacks ".html",
 // "/index.html" and "index.html". Nothing when not even index.html exists.
+// The path is the request address's path alone, still percent-encoded,
+// without query or fragment.
 std::optional<Served> serve(const Config& config, std::string_view request_path);
+
+// The file path a request path names before any fallback: one trailing "/"
+// removed, percent-decoded (invalid UTF-8 becomes U+FFFD), one leading "/"
+// removed; "index.html" when that leaves nothing.
+std::string request_file_path(std::string_view request_path);
 
 // The packaged assets as the build generated them.
 std::shared_ptr<const Assets> packaged_assets();
@@ -118,4 +125,14 @@ namespace run {
 // failure (an invalid version, say) throws; start-up turns that into its
 // message and exit status.
 config::Config inner(std::shared_ptr<const config::Assets> assets);
+
+inline constexpr std::size_t STARTUP_STACK_SIZE = 8 * 1024 * 1024;
+
+// Runs run::inner on a thread of its own with exactly this stack size and
+// waits for it. The error is the one line start-up prints before it exits
+// with status 101: "unable to create thread with 8MiB stack: " and the
+// system's reason when the thread cannot be created, or a line saying that
+// the generated configuration failed during its creation, with the reason.
+common::Result<config::Config> assemble(std::shared_ptr<const config::Assets> assets,
+                                        std::size_t stack_size = STARTUP_STACK_SIZE);
 }  // namespace run
