@@ -82,6 +82,9 @@ std::string to_json_pretty(const Installations& record) { return dump(to_json(re
 Result<Installations> read_json(std::string_view bytes) {
   // nlohmann skips a byte order mark in front of the value without a word.
   if (bytes.starts_with(kByteOrderMark)) return Error{"byte order mark in front of the value"};
+  // nlohmann takes a zero byte for the end of the input and would accept
+  // whatever follows it; JSON text has no place for a raw zero byte at all.
+  if (bytes.find('\0') != std::string_view::npos) return Error{"zero byte in the text"};
 
   // nlohmann keeps one of two members with the same name; the parse callback
   // sees every member name of the outer object (depth 1) before that happens.
