@@ -4,12 +4,11 @@
 #include "app/policies.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "app/routes.h"
 #include "app/state.h"
@@ -118,8 +117,7 @@ bool navigating(shell::App& app, const url::Url& target) {
     }
     return true;
   }
-  if (scheme == config::LOCAL_SCHEME || scheme == "about" || scheme == "blob" ||
-      scheme == "data") {
+  if (scheme == config::LOCAL_SCHEME || scheme == "about" || scheme == "blob" || scheme == "data") {
     return true;
   }
   if (scheme == APP_LINK_SCHEME) {

@@ -144,7 +144,8 @@ test("a second evaluation in the same document only assigns the global again", (
     assert.deepEqual(p.log, [], platform);
     assert.equal(p.window.__TOLVA_APP__.version, "0.2.0", platform);
     assert.equal(p.document.adoptedStyleSheets.length, sheets, platform);
-    assert.equal(p.document.querySelectorAll("#tolva-app-switch").length, platform === "ios" ? 1 : 0);
+    const switches = p.document.querySelectorAll("#tolva-app-switch").length;
+    assert.equal(switches, platform === "ios" ? 1 : 0, platform);
   }
 });
 
@@ -177,11 +178,14 @@ test("phone: the safe-area sheet comes after the page's own adopted sheets", () 
     assert.equal(
       safeArea.text,
       ".tolva-shell-sidebar { padding-top: env(safe-area-inset-top); }" +
-        "body:not(:has(.tolva-shell)) { padding: env(safe-area-inset-top) env(safe-area-inset-right) " +
-        "env(safe-area-inset-bottom) env(safe-area-inset-left); }",
+        "body:not(:has(.tolva-shell)) { padding: env(safe-area-inset-top) " +
+        "env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left); }",
       platform,
     );
-    assert.equal(p.log[0], "cookie tolva_app=" + platform + "%2F0.1.0; path=/; max-age=31536000; SameSite=Lax; Secure");
+    assert.equal(
+      p.log[0],
+      `cookie tolva_app=${platform}%2F0.1.0; path=/; max-age=31536000; SameSite=Lax; Secure`,
+    );
   }
 });
 
@@ -191,10 +195,16 @@ test("phone: links meant for a new tab open in place", () => {
   const cases = [
     { name: "the link itself", target: "#plain", hash: "#sec-1", prevented: true },
     { name: "an element inside the link", target: "#inner", hash: "#sec-2", prevented: true },
-    { name: "a link that stops the click's propagation", target: "#stops", hash: "#sec-3", prevented: true },
+    { name: "a link that stops propagation", target: "#stops", hash: "#sec-3", prevented: true },
     { name: "a link without an address", target: "#no-address", hash: "", prevented: false },
     { name: "a link in the same tab", target: "#same-tab", hash: "", prevented: false },
-    { name: "a click another listener prevented", target: "#plain", hash: "", prevented: true, preventFirst: true },
+    {
+      name: "a click another listener prevented",
+      target: "#plain",
+      hash: "",
+      prevented: true,
+      preventFirst: true,
+    },
   ];
   for (const c of cases) {
     const p = page({
@@ -239,13 +249,15 @@ test("phone: window.open navigates the same window and returns no window", () =>
 test("phone: which page gets which buttons", () => {
   const shell = '<div class="tolva-shell"></div>';
   const switcher = '<a data-tolva="app-installations" href="/switch">x</a>';
+  const both = { "tolva-app-back": 12, "tolva-app-switch": 60 };
+  const switchOnly = { "tolva-app-switch": 12 };
   const cases = [
-    { name: "plain page with history", body: "", entries: 2, buttons: { "tolva-app-back": 12, "tolva-app-switch": 60 } },
-    { name: "plain page, single entry", body: "", entries: 1, buttons: { "tolva-app-switch": 12 } },
+    { name: "plain page with history", body: "", entries: 2, buttons: both },
+    { name: "plain page, single entry", body: "", entries: 1, buttons: switchOnly },
     { name: "shell with switcher", body: shell + switcher, entries: 3, buttons: null },
-    { name: "shell without switcher", body: shell, entries: 3, buttons: { "tolva-app-switch": 12 } },
-    { name: "switcher without shell", body: switcher, entries: 2, buttons: { "tolva-app-back": 12, "tolva-app-switch": 60 } },
-    { name: "page with its own switch button", body: '<a id="tolva-app-switch"></a>', entries: 2, buttons: null },
+    { name: "shell without switcher", body: shell, entries: 3, buttons: switchOnly },
+    { name: "switcher without shell", body: switcher, entries: 2, buttons: both },
+    { name: "own switch button", body: '<a id="tolva-app-switch"></a>', entries: 2, buttons: null },
   ];
   for (const c of cases) {
     const p = page({ body: c.body, entries: c.entries });
@@ -339,7 +351,8 @@ test("phone: the buttons' markup, style and actions", () => {
     const expected = { ...style, left: `calc(${b.left}px + env(safe-area-inset-left))` };
     for (const [name, value] of Object.entries(expected)) {
       probe.style.setProperty(name, value);
-      assert.equal(a.style.getPropertyValue(name), probe.style.getPropertyValue(name), `${id} ${name}`);
+      const want = probe.style.getPropertyValue(name);
+      assert.equal(a.style.getPropertyValue(name), want, `${id} ${name}`);
     }
     assert.equal(a.style.length, Object.keys(expected).length, id);
   }
@@ -356,7 +369,8 @@ test("phone: an open menu sheet hides both buttons", () => {
   const rule = p.document.adoptedStyleSheets[1].text;
   assert.equal(
     rule,
-    "body.tolva-shell-sheet-open :is(#tolva-app-back, #tolva-app-switch) { display: none !important; }",
+    "body.tolva-shell-sheet-open :is(#tolva-app-back, #tolva-app-switch) " +
+      "{ display: none !important; }",
   );
   // jsdom lets the buttons' inline style win over !important, so check what
   // the rule's selector picks instead of the computed display.

@@ -99,7 +99,10 @@ TEST_F(PoliciesTest, SchemeTable) {
       {"data:text/html,<p>hi</p>", true, {}, {}},
       {"blob:https://a.example/5c1e", true, {}, {}},
       {"tolva://switch", false, {}, "switch"},
-      {"tolva://pair?url=https%3A%2F%2Fc.example&code=ab", false, {}, "pair?url=https%3A%2F%2Fc.example&code=ab"},
+      {"tolva://pair?url=https%3A%2F%2Fc.example&code=ab",
+       false,
+       {},
+       "pair?url=https%3A%2F%2Fc.example&code=ab"},
       {"mailto:someone@example.org", false, {"mailto:someone@example.org"}, {}},
       {"tel:+49301234", false, {"tel:+49301234"}, {}},
       {"ftp://files.example/a.zip", false, {"ftp://files.example/a.zip"}, {}},
@@ -139,7 +142,7 @@ TEST_F(PoliciesTest, ExecutableLocalFilesAreNotOpened) {
       {"file:///home/person/Downloads/setup.sh", false},
       {"file:///home/person/my%20tool.desktop", false},  // decoded before the check
       {"file:///home/person/my%20tool%2Edesktop", false},
-      {"file://fileserver/opt/run", false},  // the opener ignores the host
+      {"file://fileserver/opt/run", false},            // the opener ignores the host
       {"file:///home/person/setup.sh%00.pdf", false},  // no such file can be checked
       {"file:///home/person/Downloads/report.pdf", true},
       {"file:///home/person/my%20notes.txt", true},
@@ -150,7 +153,8 @@ TEST_F(PoliciesTest, ExecutableLocalFilesAreNotOpened) {
     EXPECT_EQ(app.opened_urls.size(), c.opened ? 1u : 0u) << c.address;
 
     app.opened_urls.clear();
-    EXPECT_EQ(app::new_window(app, parse(c.address)), shell::NewWindowResponse::refuse) << c.address;
+    EXPECT_EQ(app::new_window(app, parse(c.address)), shell::NewWindowResponse::refuse)
+        << c.address;
     EXPECT_EQ(app.opened_urls.size(), c.opened ? 1u : 0u) << c.address;
   }
 }
@@ -185,13 +189,21 @@ TEST_F(PoliciesTest, HandoverLearnsTheTargetWhileOnAKnownInstallation) {
     Strings list;
   };
   const Case cases[] = {
-      {"origin", "https://a.example/app/x", "https://c.example/tenant/handover?token=1",
+      {"origin",
+       "https://a.example/app/x",
+       "https://c.example/tenant/handover?token=1",
        {"https://a.example/app", "https://b.example", "https://c.example"}},
-      {"path prefix", "https://a.example/app/x", "https://c.example/x/tenant/handover",
+      {"path prefix",
+       "https://a.example/app/x",
+       "https://c.example/x/tenant/handover",
        {"https://a.example/app", "https://b.example", "https://c.example/x"}},
-      {"default port dropped", "https://b.example/", "https://C.example:443/tenant/handover",
+      {"default port dropped",
+       "https://b.example/",
+       "https://C.example:443/tenant/handover",
        {"https://a.example/app", "https://b.example", "https://c.example"}},
-      {"other port kept", "https://b.example/", "http://c.example:8080/y/tenant/handover",
+      {"other port kept",
+       "https://b.example/",
+       "http://c.example:8080/y/tenant/handover",
        {"https://a.example/app", "https://b.example", "http://c.example:8080/y"}},
       {"already known", "https://a.example/app/x", "https://b.example/tenant/handover", seeded},
       {"on the start page", "app://localhost/index.html", "https://c.example/tenant/handover",
@@ -225,8 +237,8 @@ TEST_F(PoliciesTest, AHandoverIntoAKnownInstallationDoesNotMoveLast) {
 }
 
 TEST_F(PoliciesTest, NearHandoverPathsGoThroughTheLastRule) {
-  for (const char* path : {"/Tenant/Handover", "/tenant/handover/", "/xtenant/handover",
-                           "/tenant/handover%20"}) {
+  for (const char* path :
+       {"/Tenant/Handover", "/tenant/handover/", "/xtenant/handover", "/tenant/handover%20"}) {
     MainWindow fixture;
     fixture.set_current("https://b.example/");
     const std::string target = std::string("https://a.example/app") + path;
@@ -249,7 +261,8 @@ TEST_F(PoliciesTest, NewWindows) {
       {"https://b.example/", shell::NewWindowResponse::allow, {}},
       {"https://a.example/other", shell::NewWindowResponse::refuse, {"https://a.example/other"}},
       {"https://other.example/", shell::NewWindowResponse::refuse, {"https://other.example/"}},
-      {"mailto:someone@example.org", shell::NewWindowResponse::refuse,
+      {"mailto:someone@example.org",
+       shell::NewWindowResponse::refuse,
        {"mailto:someone@example.org"}},
       // An app link goes to the system, which hands it back as an app link.
       {"tolva://switch", shell::NewWindowResponse::refuse, {"tolva://switch"}},
@@ -265,8 +278,8 @@ TEST_F(PoliciesTest, NewWindows) {
 
 TEST_F(PoliciesTest, PageLoadStartRemembersEveryPage) {
   auto window = app.add_window("main");
-  for (const char* address : {"app://localhost/index.html", "https://a.example/app/x",
-                              "https://other.example/"}) {
+  for (const char* address :
+       {"app://localhost/index.html", "https://a.example/app/x", "https://other.example/"}) {
     app::page_load(app, *window, shell::PageLoad::started, parse(address), "script");
     EXPECT_EQ(current_href(), address);
   }
@@ -284,10 +297,8 @@ TEST_F(PoliciesTest, PageLoadFinishEvaluatesTheScriptInKnownInstallationsOnly) {
     bool evaluated;
   };
   const Case cases[] = {
-      {"https://a.example/app/x", true},
-      {"https://b.example/", true},
-      {"app://localhost/index.html", false},
-      {"https://other.example/", false},
+      {"https://a.example/app/x", true},     {"https://b.example/", true},
+      {"app://localhost/index.html", false}, {"https://other.example/", false},
       {"https://a.example/", false},
   };
   for (const auto& c : cases) {
@@ -317,8 +328,11 @@ TEST(PageScriptText, PrefixesTheScriptWithTheGlobal) {
     const char* text;
   };
   const Case cases[] = {
-      {"linux", "0.1.0", "window.__TOLVA_APP__ = {\"platform\":\"linux\",\"version\":\"0.1.0\"};\nX();"},
-      {"macos", "1.0.0-rc.1+b\"7\n", "window.__TOLVA_APP__ = {\"platform\":\"macos\",\"version\":\"1.0.0-rc.1+b\\\"7\\n\"};\nX();"},
+      {"linux", "0.1.0",
+       "window.__TOLVA_APP__ = {\"platform\":\"linux\",\"version\":\"0.1.0\"};\nX();"},
+      {"macos", "1.0.0-rc.1+b\"7\n",
+       "window.__TOLVA_APP__ = "
+       "{\"platform\":\"macos\",\"version\":\"1.0.0-rc.1+b\\\"7\\n\"};\nX();"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(app::page_script_text(c.platform, c.version, "X();"), c.text) << c.version;
