@@ -1,0 +1,7 @@
+// The program entry: start-up does everything.
+#include "app/run.h"
+#include "shell/gtk/build.h"
+
+int main() {
+  app::run(shell::gtk::build);
+}
