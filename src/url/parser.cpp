@@ -119,7 +119,18 @@ class Parser {
     const std::size_t next = pointer_ + length_;
     return next < input_.size() ? static_cast<unsigned char>(input_[next]) : kEndOfInput;
   }
-  std::string_view current_bytes() const { return input_.substr(pointer_, length_); }
+  // The current code point and those after it up to, not including, the
+  // first byte that `stops` (an ASCII code point, or the end). The states
+  // treat every code point of such a run alike, so they take it at once;
+  // the loop then moves past the whole run.
+  template <class Stops>
+  std::string_view take_run(Stops stops) {
+    std::size_t end = pointer_ + length_;
+    while (end < input_.size() && !stops(input_[end])) ++end;
+    length_ = end - pointer_;
+    return input_.substr(pointer_, length_);
+  }
+  bool is_slash_byte(char c) const { return c == '/' || (special_ && c == '\\'); }
   std::string_view from_pointer() const { return input_.substr(pointer_); }
 
   // --- Shorthands ---
@@ -287,7 +298,8 @@ class Parser {
       buffer_.clear();
       reconsume_in(State::host);
     } else {
-      buffer_.append(current_bytes());
+      buffer_.append(take_run(
+          [this](char c) { return c == '@' || c == '?' || c == '#' || is_slash_byte(c); }));
     }
     return true;
   }
@@ -304,7 +316,9 @@ class Parser {
     } else {
       if (c_ == '[') inside_brackets_ = true;
       if (c_ == ']') inside_brackets_ = false;
-      buffer_.append(current_bytes());
+      buffer_.append(take_run([this](char c) {
+        return c == ':' || c == '[' || c == ']' || c == '?' || c == '#' || is_slash_byte(c);
+      }));
     }
     return true;
   }
@@ -386,7 +400,8 @@ class Parser {
 
   bool file_host_state() {
     if (!(c_ == kEndOfInput || c_ == '/' || c_ == '\\' || c_ == '?' || c_ == '#')) {
-      buffer_.append(current_bytes());
+      buffer_.append(
+          take_run([](char c) { return c == '/' || c == '\\' || c == '?' || c == '#'; }));
       return true;
     }
     if (detail::is_windows_drive_letter(buffer_)) {
@@ -422,7 +437,9 @@ class Parser {
 
   bool path_state() {
     if (!(c_ == kEndOfInput || is_slash() || c_ == '?' || c_ == '#')) {
-      append_percent_encoded(buffer_, current_bytes(), kPathSet);
+      append_percent_encoded(
+          buffer_, take_run([this](char c) { return c == '?' || c == '#' || is_slash_byte(c); }),
+          kPathSet);
       return true;
     }
     const bool slash = is_slash();
@@ -455,7 +472,9 @@ class Parser {
       const char32_t next = remaining_first();
       url_.opaque_path_->append(next == '?' || next == '#' ? "%20" : " ");
     } else if (c_ != kEndOfInput) {
-      append_percent_encoded(*url_.opaque_path_, current_bytes(), kC0ControlSet);
+      append_percent_encoded(*url_.opaque_path_,
+                             take_run([](char c) { return c == ' ' || c == '?' || c == '#'; }),
+                             kC0ControlSet);
     }
     return true;
   }
@@ -464,14 +483,16 @@ class Parser {
     if (c_ == '#') {
       start_fragment();
     } else if (c_ != kEndOfInput) {
-      append_percent_encoded(*url_.query_, current_bytes(),
+      append_percent_encoded(*url_.query_, take_run([](char c) { return c == '#'; }),
                              special_ ? kSpecialQuerySet : kQuerySet);
     }
     return true;
   }
 
   bool fragment_state() {
-    if (c_ != kEndOfInput) append_percent_encoded(*url_.fragment_, current_bytes(), kFragmentSet);
+    if (c_ != kEndOfInput) {
+      append_percent_encoded(*url_.fragment_, take_run([](char) { return false; }), kFragmentSet);
+    }
     return true;
   }
 

@@ -12,16 +12,17 @@ int hex_digit(char c) { return detail::hex_value(static_cast<unsigned char>(c));
 
 void append_percent_encoded(std::string& out, std::string_view utf8, const EncodeSet& set) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  for (char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (set.contains(byte)) {
-      out.push_back('%');
-      out.push_back(kHexDigits[byte >> 4]);
-      out.push_back(kHexDigits[byte & 0x0F]);
-    } else {
-      out.push_back(c);
-    }
+  // Bytes that stay as they are go in as whole runs.
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (!set.contains(byte)) continue;
+    out.append(utf8.substr(run_start, i - run_start));
+    const char escape[] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+    out.append(escape, sizeof escape);
+    run_start = i + 1;
   }
+  out.append(utf8.substr(run_start));
 }
 
 std::string percent_decode(std::string_view input) {
