@@ -133,10 +133,12 @@ std::string_view trim_c0_control_or_space(std::string_view input) {
 }
 
 std::string_view prepare_input(std::string_view input, std::string& storage) {
+  // One pass over the bytes: only tabs, newlines and non-ASCII bytes matter.
   bool has_tab_or_newline = false;
   bool has_non_ascii = false;
   for (char c : input) {
     const auto byte = static_cast<unsigned char>(c);
+    if (byte > '\r' && byte < 0x80) continue;
     has_tab_or_newline = has_tab_or_newline || is_ascii_tab_or_newline(byte);
     has_non_ascii = has_non_ascii || byte >= 0x80;
   }

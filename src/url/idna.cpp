@@ -3,6 +3,7 @@
 
 #include <unicode/uidna.h>
 
+#include <array>
 #include <climits>
 #include <memory>
 
@@ -16,6 +17,21 @@ namespace {
 constexpr uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
                                     UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
                                     UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+
+using namespace std::string_view_literals;
+
+constexpr std::array<bool, 256> ascii_table(std::string_view members, bool controls) {
+  std::array<bool, 256> table{};
+  for (char c : members) table[static_cast<unsigned char>(c)] = true;
+  if (controls) {
+    for (int c = 0; c <= 0x1F; ++c) table[c] = true;
+    table[0x7F] = true;
+  }
+  return table;
+}
+
+constexpr auto kForbiddenHost = ascii_table("\0\t\n\r #/:<>?@[\\]^|"sv, false);
+constexpr auto kForbiddenDomain = ascii_table("\0\t\n\r #/:<>?@[\\]^|%"sv, true);
 
 struct UidnaCloser {
   void operator()(UIDNA* idna) const { uidna_close(idna); }
@@ -75,15 +91,9 @@ bool lower_casing_suffices(std::string_view domain) {
 
 }  // namespace
 
-bool is_forbidden_host_code_point(unsigned char c) {
-  using namespace std::string_view_literals;
-  static constexpr std::string_view kForbidden = "\0\t\n\r #/:<>?@[\\]^|"sv;
-  return kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
-}
+bool is_forbidden_host_code_point(unsigned char c) { return kForbiddenHost[c]; }
 
-bool is_forbidden_domain_code_point(unsigned char c) {
-  return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
-}
+bool is_forbidden_domain_code_point(unsigned char c) { return kForbiddenDomain[c]; }
 
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
   std::optional<std::string> result;

@@ -2,6 +2,7 @@
 // with the state names of the URL standard. It runs without a state override
 // (setters other than the fragment's are not offered) and with UTF-8 as the
 // query encoding.
+#include <exception>
 #include <string>
 
 #include "url/code_points.h"
@@ -13,6 +14,10 @@
 namespace url {
 
 using detail::kEndOfInput;
+
+bool is_scheme_code_point(char32_t c) {
+  return detail::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+}
 
 enum class State {
   scheme_start,
@@ -173,8 +178,10 @@ class Parser {
   }
 
   bool scheme_state() {
-    if (detail::is_ascii_alphanumeric(c_) || c_ == '+' || c_ == '-' || c_ == '.') {
-      buffer_.push_back(detail::to_ascii_lower(static_cast<char>(c_)));
+    if (is_scheme_code_point(c_)) {
+      for (char c : take_run([](char c) { return !is_scheme_code_point(c); })) {
+        buffer_.push_back(detail::to_ascii_lower(c));
+      }
     } else if (c_ == ':') {
       set_scheme(std::move(buffer_));
       buffer_.clear();
@@ -516,7 +523,13 @@ class Parser {
 };
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
-  return Parser(input, base).run();
+  // Running out of memory is the only exception the parser can meet; it is a
+  // failure like any other for the caller.
+  try {
+    return Parser(input, base).run();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace url
