@@ -35,13 +35,16 @@ class Store {
   // not call the store: the lock is not re-entrant.
   template <class Change>
   std::invoke_result_t<Change&, Installations&> update(Change&& change) {
+    using Value = std::invoke_result_t<Change&, Installations&>;
+    // A reference into the record would outlive the lock that guards it.
+    static_assert(!std::is_reference_v<Value>, "a change answers a value, not a reference");
     auto lock = data_.lock();
     const Installations snapshot = *lock;
-    if constexpr (std::is_void_v<std::invoke_result_t<Change&, Installations&>>) {
+    if constexpr (std::is_void_v<Value>) {
       change(*lock);
       if (*lock != snapshot) save(*lock);
     } else {
-      auto value = change(*lock);
+      Value value = change(*lock);
       if (*lock != snapshot) save(*lock);
       return value;
     }
