@@ -1,0 +1,142 @@
+// The application's signals. GApplication's D-Bus uniqueness makes a second
+// launch hand its command line to the running instance and end; the running
+// instance sees it as a remote command line.
+#include "shell/gtk/application.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+
+#include "shell/gtk/app_core.h"
+#include "shell/gtk/downloads.h"
+#include "shell/gtk/main_thread.h"
+#include "shell/gtk/test_hook.h"
+
+namespace shell::gtk {
+namespace {
+
+constexpr int SETUP_FAILED = 101;
+
+// What one run of the loop keeps between the signals.
+struct Session {
+  AppCore& app;
+  bool started = false;
+  bool launched = false;
+  int status = 0;
+};
+
+void fail_setup(Session& session, const std::string& error) {
+  std::fprintf(stderr, "Failed to setup app: %s\n", error.c_str());
+  session.status = SETUP_FAILED;
+  g_application_quit(G_APPLICATION(session.app.application()));
+}
+
+void on_startup(GApplication*, gpointer data) {
+  auto& session = *static_cast<Session*>(data);
+  AppCore& app = session.app;
+  auto web_data = make_web_data(app.config(), app.invoke_key());
+  if (!web_data) return fail_setup(session, web_data.error());
+  app.set_web_data(std::move(web_data.value()));
+  watch_downloads(app);
+  install_menu(app);
+  session.started = true;
+  if (TestHook hook = test_hook()) hook(app);
+}
+
+void run_setup(Session& session) {
+  auto& setup = session.app.builder().setup;
+  if (!session.started || !setup) return;
+  Result<void> result;
+  try {
+    result = setup(session.app);
+  } catch (const std::exception& error) {
+    result = Error{error.what()};
+  } catch (...) {
+    result = Error{"the setup step failed"};
+  }
+  if (!result) fail_setup(session, result.error());
+}
+
+std::vector<std::string> command_line_arguments(GApplicationCommandLine* command_line) {
+  int count = 0;
+  char** argv = g_application_command_line_get_arguments(command_line, &count);
+  std::vector<std::string> arguments(argv, argv + count);
+  g_strfreev(argv);
+  return arguments;
+}
+
+// A later launch: the single-instance callback runs on a worker, and the
+// launch's arguments (after the program) arrive as one app-link event.
+void second_launch(AppCore& app, std::vector<std::string> arguments, std::string cwd) {
+  std::vector<std::string> links(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+  for (const auto& service : app.builder().services) {
+    if (service.kind != Builder::Service::single_instance || !service.on_second_launch) continue;
+    app.spawn([&app, callback = service.on_second_launch, arguments, cwd] {
+      callback(app, arguments, cwd);
+    });
+  }
+  if (!links.empty()) main_thread::post([&app, links] { app.deliver_app_links(links); });
+}
+
+int on_command_line(GApplication* application, GApplicationCommandLine* command_line,
+                    gpointer data) {
+  auto& session = *static_cast<Session*>(data);
+  auto arguments = command_line_arguments(command_line);
+  if (g_application_command_line_get_is_remote(command_line)) {
+    const char* cwd = g_application_command_line_get_cwd(command_line);
+    second_launch(session.app, std::move(arguments), cwd ? cwd : "");
+    return 0;
+  }
+  if (session.launched) return 0;
+  session.launched = true;
+  session.app.set_launch_links(
+      std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
+  // The setup step runs from the loop; until it has made its window, the
+  // hold keeps the application from ending for want of one.
+  g_application_hold(application);
+  main_thread::post([&session, application] {
+    run_setup(session);
+    g_application_release(application);
+  });
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> process_arguments() {
+  std::ifstream input("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    arguments.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return arguments;
+}
+
+int run_application(AppCore& app) {
+  Session session{app};
+  GApplication* application = G_APPLICATION(app.application());
+  const gulong startup = g_signal_connect(application, "startup", G_CALLBACK(on_startup), &session);
+  const gulong command_line =
+      g_signal_connect(application, "command-line", G_CALLBACK(on_command_line), &session);
+
+  std::vector<std::string> arguments = app.process_arguments();
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int status =
+      g_application_run(application, static_cast<int>(arguments.size()), argv.data());
+
+  g_signal_handler_disconnect(application, startup);
+  g_signal_handler_disconnect(application, command_line);
+  return session.status != 0 ? session.status : status;
+}
+
+}  // namespace shell::gtk

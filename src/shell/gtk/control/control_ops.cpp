@@ -1,0 +1,94 @@
+// The control channel's operations on the running app.
+#include "shell/gtk/control/control_ops.h"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "shell/gtk/app_core.h"
+#include "shell/gtk/window.h"
+#include "shell/gtk/window_facts.h"
+
+namespace shell::gtk::control {
+namespace {
+
+Json failure(const std::string& error) { return Json{{"ok", false}, {"error", error}}; }
+Json success(Json value) { return Json{{"ok", true}, {"value", std::move(value)}}; }
+
+std::shared_ptr<GtkWindowHandle> find(AppCore& app, const Json& request) {
+  const std::string label = request.value("window", std::string("main"));
+  for (auto& window : app.windows())
+    if (window->label() == label && window->open()) return window;
+  return nullptr;
+}
+
+void on_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void(Json)>> reply(static_cast<std::function<void(Json)>*>(data));
+  ErrorSlot error;
+  auto value = GObjectPtr<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
+      WEBKIT_WEB_VIEW(view), result, error.out()));
+  if (!value) return (*reply)(failure(error.message()));
+  if (jsc_value_is_undefined(value.get())) return (*reply)(success(nullptr));
+  GCharPtr json(jsc_value_to_json(value.get(), 0));
+  if (!json) return (*reply)(failure("the value cannot be written as JSON"));
+  (*reply)(success(Json::parse(json.get(), nullptr, false)));
+}
+
+Json windows(AppCore& app) {
+  Json list = Json::array();
+  for (auto& window : app.windows()) {
+    const WindowFacts facts = window_facts(*window);
+    list.push_back(Json{{"label", facts.label},
+                        {"title", facts.title},
+                        {"width", facts.outer.width},
+                        {"height", facts.outer.height},
+                        {"innerWidth", facts.inner.width},
+                        {"innerHeight", facts.inner.height},
+                        {"visible", facts.visible},
+                        {"focused", facts.focused},
+                        {"minimized", facts.minimized},
+                        {"maximized", facts.maximized},
+                        {"fullscreen", facts.fullscreen}});
+  }
+  return list;
+}
+
+Json menubar(AppCore& app) {
+  Json submenus = Json::array();
+  for (const auto& submenu : app.menu().submenus)
+    submenus.push_back(Json{{"label", submenu.label}, {"items", submenu.items}});
+  return submenus;
+}
+
+}  // namespace
+
+void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) {
+  const std::string op = request.is_object() ? request.value("op", std::string()) : std::string();
+  if (op == "eval") {
+    auto window = find(app, request);
+    if (!window) return reply(failure("no such window"));
+    const std::string script = request.value("script", std::string());
+    webkit_web_view_call_async_javascript_function(
+        window->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+        nullptr, nullptr, on_evaluated, new std::function<void(Json)>(std::move(reply)));
+    return;
+  }
+  if (op == "windows") return reply(success(windows(app)));
+  if (op == "zoom") {
+    auto window = find(app, request);
+    if (!window) return reply(failure("no such window"));
+    return reply(success(webkit_web_view_get_zoom_level(window->view())));
+  }
+  if (op == "menu") {
+    app.deliver_menu_event(request.value("id", std::string()));
+    return reply(success(nullptr));
+  }
+  if (op == "menubar") return reply(success(menubar(app)));
+  if (op == "quit") {
+    reply(success(nullptr));
+    g_application_quit(G_APPLICATION(app.application()));
+    return;
+  }
+  reply(failure("unknown op \"" + op + "\""));
+}
+
+}  // namespace shell::gtk::control

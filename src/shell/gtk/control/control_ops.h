@@ -1,0 +1,24 @@
+// The operations of the test control channel, one JSON request each:
+//   {"op":"eval","window":"main","script":"..."}  the script runs as the body
+//       of an async function in the page; answers {"ok":true,"value":...}
+//   {"op":"windows"}    labels, titles, sizes and state flags of the windows
+//   {"op":"zoom","window":"main"}   the view's zoom level
+//   {"op":"menu","id":"zoom-in"}    a menu event as if the item were chosen
+//   {"op":"menubar"}    the rendered menu bar's labels
+//   {"op":"quit"}
+// Every answer has "ok"; a failed one carries "error". Main thread.
+#pragma once
+
+#include <functional>
+
+#include "shell/shell.h"
+
+namespace shell::gtk {
+class AppCore;
+}
+
+namespace shell::gtk::control {
+
+void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply);
+
+}  // namespace shell::gtk::control

@@ -1,0 +1,13 @@
+// Setting a cookie in the network session's cookie store.
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include "common/cookie.h"
+
+namespace shell::gtk {
+
+// Main thread. A cookie without a domain cannot be stored and is skipped.
+void add_cookie(WebKitNetworkSession* session, const common::Cookie& cookie);
+
+}  // namespace shell::gtk

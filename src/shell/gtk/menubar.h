@@ -1,0 +1,43 @@
+// The app's menu rendered as the application's menu bar: a GMenu whose
+// custom items activate one parameterised action with the item's id, and
+// whose standard items activate the shell's own actions. Items this desktop
+// has no action for (Services, Hide Others, Show All) are left out.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/result.h"
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/menu_model.h"
+
+namespace shell::gtk {
+
+class AppCore;
+
+struct RenderedMenu {
+  struct Submenu {
+    std::string label;
+    std::vector<std::string> items;  // the labels of the rendered items
+  };
+
+  GObjectPtr<GMenu> model;
+  // Detailed action names with their GTK accelerators.
+  std::vector<std::pair<std::string, std::vector<std::string>>> accelerators;
+  std::vector<Submenu> submenus;
+  std::optional<AboutInfo> about;
+};
+
+// Fails on an accelerator that cannot be translated.
+common::Result<RenderedMenu> render_menu(const Menu& menu);
+
+// Adds the menu's actions to the application; main thread, at start-up.
+void add_menu_actions(AppCore& app);
+// Sets the rendered menu as the menu bar, with its accelerators.
+void install_menu(AppCore& app);
+
+}  // namespace shell::gtk

@@ -1,0 +1,85 @@
+// A window of the shell: a GtkApplicationWindow holding one WebKitWebView.
+// The handle is what the app core holds as shell::Window; its requests may
+// come from any thread and are carried out on the main thread. The GTK
+// objects belong to the main thread, and so does the handle's destruction.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/shell.h"
+
+namespace shell::gtk {
+
+class AppCore;
+
+class GtkWindowHandle final : public Window, public std::enable_shared_from_this<GtkWindowHandle> {
+ public:
+  GtkWindowHandle(AppCore& app, std::string label, WindowHooks hooks);
+  ~GtkWindowHandle() override;
+
+  // shell::Window: queued to the main thread; no-ops once the window is gone.
+  const std::string& label() const override { return label_; }
+  void unminimize() override;
+  void set_focus() override;
+  void navigate(const url::Url& address) override;
+  void eval(const std::string& script) override;
+  void reload() override;
+  void set_zoom(double factor) override;
+  void set_cookie(const Cookie& cookie) override;
+
+  // Main thread only.
+  AppCore& app() const { return app_; }
+  const WindowHooks& hooks() const { return hooks_; }
+  GtkWindow* gtk_window() const { return window_.get(); }
+  WebKitWebView* view() const { return view_.get(); }
+  bool open() const { return static_cast<bool>(view_); }
+  std::optional<Size> min_inner_size() const { return min_inner_size_; }
+
+  // Takes the window and its view; the signals are connected by the caller
+  // with this handle as their data and disconnected here when it closes.
+  void attach(GtkWindow* window, WebKitWebView* view, GObjectPtr<WebKitUserContentManager> content,
+              std::optional<Size> min_inner_size);
+  // Called when GTK destroys the window: drops every reference and signal.
+  void detach();
+
+  // A new-window request that the policy already allowed, so that WebKit's
+  // `create` that follows it does not ask again.
+  void remember_allowed_new_window(std::string address) {
+    allowed_new_window_ = std::move(address);
+  }
+  bool take_allowed_new_window(const std::string& address);
+
+ private:
+  // Runs the request on the main thread while the window is open.
+  void request(std::function<void(GtkWindowHandle&)> action);
+
+  AppCore& app_;
+  const std::string label_;
+  const WindowHooks hooks_;
+  GObjectPtr<GtkWindow> window_;
+  GObjectPtr<WebKitWebView> view_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  std::optional<Size> min_inner_size_;
+  std::optional<std::string> allowed_new_window_;
+};
+
+// Builds a window with its view from the options, registers it with the app
+// and starts loading options.url. Main thread.
+Result<std::shared_ptr<GtkWindowHandle>> build_window(AppCore& app, WindowOptions options);
+
+// Builds a plain window (no app hooks) around a view related to `opener`,
+// for WebKit's `create`; answers the new view. Main thread.
+WebKitWebView* build_plain_window(AppCore& app, WebKitWebView* opener);
+
+// Connects the view's policy, load and creation signals to the handle
+// (window_signals.cpp).
+void connect_view_signals(GtkWindowHandle& window);
+
+}  // namespace shell::gtk
