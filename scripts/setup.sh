@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ make pkg-config clang libclang-rt-14-dev
   libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libglib2.0-dev
-  libicu-dev nlohmann-json3-dev libbrotli-dev
+  libicu-dev nlohmann-json3-dev libbrotli-dev libgdk-pixbuf-2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus dbus-bin xdotool imagemagick
 )
