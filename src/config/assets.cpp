@@ -32,7 +32,7 @@ std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t
       output.insert(output.end(), chunk, chunk + size);
     }
     if (result == BROTLI_DECODER_RESULT_SUCCESS)
-      return available_in == 0 ? std::optional(output) : std::nullopt;
+      return available_in == 0 ? std::optional(std::move(output)) : std::nullopt;
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;
     // An error, or input that ended before the stream did.
     return std::nullopt;
