@@ -73,8 +73,14 @@ const NODE_FAULTS = [
     explains: (entry, ours, theirs) => {
       if (!bothParse(ours, theirs) || ours.protocol !== 'file:' || !/\.\.|%2e/i.test(entry.input)) return false;
       const first = theirs.pathname.split('/')[1];
-      return /^[A-Za-z][:|]./.test(first) && !ours.pathname.includes(first) &&
-        ours.origin === theirs.origin && ours.host === theirs.host;
+      if (!/^[A-Za-z][:|]./.test(first)) return false;
+      // Node's answer is ours with that segment still in front.
+      const prefix = `${ours.protocol}//${ours.host}`;
+      const pathname = `/${first}${ours.pathname}`;
+      const href = ours.href.startsWith(prefix + ours.pathname)
+        ? prefix + pathname + ours.href.slice(prefix.length + ours.pathname.length)
+        : ours.href;
+      return agree({ ...ours, href, pathname }, theirs);
     },
   },
   {
