@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ namespace {
 class ReplySlot {
  public:
   ReplySlot(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(GObjectPtr<WebKitScriptMessageReply>::retain(reply)),
+      : reply_(webkit_script_message_reply_ref(reply)),
         context_(GObjectPtr<JSCContext>::retain(context)) {}
 
   bool claim() { return !answered_.exchange(true); }
@@ -34,7 +35,8 @@ class ReplySlot {
   }
 
  private:
-  GObjectPtr<WebKitScriptMessageReply> reply_;
+  // A boxed type with its own reference count, not a GObject.
+  std::unique_ptr<WebKitScriptMessageReply, FreeWith<webkit_script_message_reply_unref>> reply_;
   GObjectPtr<JSCContext> context_;
   std::atomic<bool> answered_{false};
 };

@@ -36,6 +36,22 @@ void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   if (handle->gtk_window()) gtk_window_set_title(handle->gtk_window(), title ? title : "");
 }
 
+// The height the menu bar takes inside a window: the default size is the
+// whole window's, while the app asks for the size of the page's area.
+int menubar_height(AppCore& app) {
+  const RenderedMenu& menu = app.menu();
+  if (!menu.model) return 0;
+  gboolean shell_shows = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-shell-shows-menubar", &shell_shows, nullptr);
+  if (shell_shows) return 0;
+  GtkWidget* bar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(menu.model.get()));
+  g_object_ref_sink(bar);
+  int natural = 0;
+  gtk_widget_measure(bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
+  g_object_unref(bar);
+  return natural;
+}
+
 // A view with its own content manager. A view for a page's new window is
 // related to the opener's, so it shares the web process and web data and
 // window.open gets its window object.
@@ -57,6 +73,8 @@ std::shared_ptr<GtkWindowHandle> assemble(AppCore& app, std::string label, Windo
   auto handle = main_thread::make_shared_on_main(
       new GtkWindowHandle(app, std::move(label), std::move(hooks)));
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app.application()));
+  // GTK 4 leaves the application's menu bar hidden unless asked.
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
   set_window_icon(window, app.config().default_window_icon);
 
   GObjectPtr<WebKitUserContentManager> content;
@@ -160,7 +178,7 @@ Result<std::shared_ptr<GtkWindowHandle>> build_window(AppCore& app, WindowOption
   GtkWindow* window = handle->gtk_window();
   gtk_window_set_title(window, options.title.c_str());
   gtk_window_set_default_size(window, static_cast<int>(options.inner_size.width),
-                              static_cast<int>(options.inner_size.height));
+                              static_cast<int>(options.inner_size.height) + menubar_height(app));
   webkit_web_view_load_uri(handle->view(), options.url.c_str());
   gtk_window_present(window);
   return handle;

@@ -27,9 +27,8 @@ void on_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
   auto value = GObjectPtr<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
       WEBKIT_WEB_VIEW(view), result, error.out()));
   if (!value) return (*reply)(failure(error.message()));
-  if (jsc_value_is_undefined(value.get())) return (*reply)(success(nullptr));
-  GCharPtr json(jsc_value_to_json(value.get(), 0));
-  if (!json) return (*reply)(failure("the value cannot be written as JSON"));
+  if (!jsc_value_is_string(value.get())) return (*reply)(failure("the value has no JSON form"));
+  GCharPtr json(jsc_value_to_string(value.get()));
   (*reply)(success(Json::parse(json.get(), nullptr, false)));
 }
 
@@ -66,7 +65,11 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
   if (op == "eval") {
     auto window = find(app, request);
     if (!window) return reply(failure("no such window"));
-    const std::string script = request.value("script", std::string());
+    // The page turns the value into JSON text itself: values that cross
+    // from the page as objects lose the order of their members.
+    const std::string script =
+        "const value = await (async () => {\n" + request.value("script", std::string()) +
+        "\n})();\nreturn JSON.stringify(value === undefined ? null : value);";
     webkit_web_view_call_async_javascript_function(
         window->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
         nullptr, nullptr, on_evaluated, new std::function<void(Json)>(std::move(reply)));
