@@ -4,11 +4,15 @@
 // sides then do the same parsing work. Like `new URL(input, base)` itself,
 // each input with a base parses that base again.
 //
-// Usage: node node_url.mjs [PASSES]
+// The median of several timed rounds is reported, since the machine may be
+// busy with other work.
+//
+// Usage: node node_url.mjs [PASSES_PER_ROUND] [ROUNDS]
 
 import { corpus } from '../../tests/url/corpus.mjs';
 
-const passes = Number(process.argv[2] ?? 50);
+const passes = Number(process.argv[2] ?? 20);
+const rounds = Number(process.argv[3] ?? 7);
 const entries = corpus().map(({ input, base }) => {
   let parses = true;
   try {
@@ -31,7 +35,12 @@ function pass() {
 }
 
 for (let i = 0; i < 10; i++) pass();  // let the JIT settle
-const start = process.hrtime.bigint();
-for (let i = 0; i < passes; i++) pass();
-const elapsed = Number(process.hrtime.bigint() - start);
-console.log(JSON.stringify({ ns_per_url: elapsed / (passes * entries.length), inputs: entries.length, keep }));
+const perUrl = [];
+for (let round = 0; round < rounds; round++) {
+  const start = process.hrtime.bigint();
+  for (let i = 0; i < passes; i++) pass();
+  perUrl.push(Number(process.hrtime.bigint() - start) / (passes * entries.length));
+}
+perUrl.sort((a, b) => a - b);
+const median = perUrl[Math.floor(perUrl.length / 2)];
+console.log(JSON.stringify({ ns_per_url: median, inputs: entries.length, keep }));

@@ -79,14 +79,20 @@ void BM_ParseCorpus(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * corpus().size()));
 }
-BENCHMARK(BM_ParseCorpus)->Unit(benchmark::kMillisecond);
+// The machine may be busy with other work; the median of several
+// repetitions is steadier than one long run.
+BENCHMARK(BM_ParseCorpus)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
-// Prints as usual and keeps the time per corpus pass of our parser.
+// Prints as usual and keeps the median time per corpus pass of our parser.
 class CapturingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.error_occurred == false) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+          !run.error_occurred) {
         seconds_per_pass_ =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       }
