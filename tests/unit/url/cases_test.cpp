@@ -180,6 +180,32 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"D|/e", "file:///C:/a/b", "file:///D:/e", "null", "", "/D:/e"},
         ParseCase{"x/y", "sc://h", "sc://h/x/y", "null", "h", "/x/y"}));
 
+// Ill-formed UTF-8 reads the way a UTF-8 decoder of the Encoding standard
+// (TextDecoder in a page) reads it: one U+FFFD per maximal ill-formed part.
+TEST(IllFormedUtf8, BecomesReplacementCharacters) {
+  struct Case {
+    const char* bytes;
+    const char* pathname;
+  };
+  const Case cases[] = {
+      {"\xFF", "/%EF%BF%BD"},
+      {"\xE2\x82", "/%EF%BF%BD"},                                     // cut short
+      {"\xE2\x82x", "/%EF%BF%BDx"},                                   // cut short, then ASCII
+      {"\xF0\x9F\x98\x80", "/%F0%9F%98%80"},                          // well-formed
+      {"\xF0\x9F\x98", "/%EF%BF%BD"},                                 // cut short
+      {"\xC0\xAF", "/%EF%BF%BD%EF%BF%BD"},                            // overlong
+      {"\xED\xA0\x80", "/%EF%BF%BD%EF%BF%BD%EF%BF%BD"},               // surrogate
+      {"\xF4\x90\x80\x80", "/%EF%BF%BD%EF%BF%BD%EF%BF%BD%EF%BF%BD"},  // above U+10FFFF
+      {"\x80\x80", "/%EF%BF%BD%EF%BF%BD"},                            // lone continuation bytes
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(test_case.bytes)));
+    const auto parsed = url::parse(std::string("https://h/") + test_case.bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->pathname(), test_case.pathname);
+  }
+}
+
 TEST(SameOrigin, ComparesSchemeHostAndPort) {
   struct Pair {
     const char* a;
