@@ -24,9 +24,10 @@ GtkMessageType message_type(Dialog::Kind kind) {
 
 void on_response(GtkDialog* dialog, int response, gpointer data) {
   auto* answer = static_cast<std::promise<bool>*>(data);
-  answer->set_value(response == GTK_RESPONSE_ACCEPT);
   g_signal_handlers_disconnect_by_data(dialog, data);
   gtk_window_destroy(GTK_WINDOW(dialog));
+  // Last: the waiting worker may destroy the promise as soon as it is set.
+  answer->set_value(response == GTK_RESPONSE_ACCEPT);
 }
 
 void present(const Dialog& dialog, std::promise<bool>& answer) {
