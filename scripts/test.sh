@@ -41,8 +41,13 @@ else
   echo "no JavaScript tests" | tee "$logs/node.log"
 fi
 
+step "fuzzing the URL parser (short run)"
+tests/fuzz/run.sh 20 >"$logs/fuzz.log" 2>&1 && echo "fuzz: no findings in 20 s" | tee "$logs/fuzz-summary.log" \
+  || { tail -n 40 "$logs/fuzz.log"; echo "fuzz: FAILED" | tee "$logs/fuzz-summary.log"; failed=1; }
+
 step "summary"
 grep -E 'tests passed|tests failed out of' "$logs/sanitize.log" | sed 's/^/sanitized unit tests: /' || true
 grep -E 'tests passed|tests failed out of' "$logs/ctest.log" | sed 's/^/ctest: /' || true
+cat "$logs/fuzz-summary.log"
 grep -E '^(ℹ|#) (tests|pass|fail|skipped)' "$logs/node.log" | sed 's/^/node: /' || true
 exit $failed
