@@ -127,6 +127,9 @@ int run_application(AppCore& app) {
   const gulong command_line =
       g_signal_connect(application, "command-line", G_CALLBACK(on_command_line), &session);
 
+  // The program name becomes the windows' WM_CLASS, by which X11 desktops
+  // match windows to the desktop entry named after the identifier.
+  g_set_prgname(app.config().settings.identifier.c_str());
   std::vector<std::string> arguments = app.process_arguments();
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
