@@ -30,6 +30,13 @@ void on_ready_to_show(WebKitWebView*, gpointer data) {
   if (handle->gtk_window()) gtk_window_present(handle->gtk_window());
 }
 
+// window.close() from a page that may close its window (one a script
+// opened): WebKit leaves the closing to us.
+void on_close(WebKitWebView*, gpointer data) {
+  auto* handle = static_cast<GtkWindowHandle*>(data);
+  if (handle->gtk_window()) gtk_window_destroy(handle->gtk_window());
+}
+
 void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   auto* handle = static_cast<GtkWindowHandle*>(data);
   const char* title = webkit_web_view_get_title(view);
@@ -87,6 +94,7 @@ std::shared_ptr<GtkWindowHandle> assemble(AppCore& app, std::string label, Windo
   handle->attach(window, view, std::move(content), min_size);
   connect_view_signals(*handle);
   connect_bridge(*handle);
+  g_signal_connect(view, "close", G_CALLBACK(on_close), handle.get());
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), handle.get());
   app.register_window(handle);
   return handle;
@@ -102,7 +110,7 @@ GtkWindowHandle::~GtkWindowHandle() { detach(); }
 void GtkWindowHandle::attach(GtkWindow* window, WebKitWebView* view,
                              GObjectPtr<WebKitUserContentManager> content,
                              std::optional<Size> min_inner_size) {
-  window_ = GObjectPtr<GtkWindow>::retain(window);
+  window_ = window;
   view_ = GObjectPtr<WebKitWebView>::retain_sink(view);
   content_ = std::move(content);
   min_inner_size_ = min_inner_size;
@@ -111,10 +119,10 @@ void GtkWindowHandle::attach(GtkWindow* window, WebKitWebView* view,
 void GtkWindowHandle::detach() {
   if (view_) g_signal_handlers_disconnect_by_data(view_.get(), this);
   if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
-  if (window_) g_signal_handlers_disconnect_by_data(window_.get(), this);
+  if (window_) g_signal_handlers_disconnect_by_data(window_, this);
   view_.reset();
   content_.reset();
-  window_.reset();
+  window_ = nullptr;
 }
 
 bool GtkWindowHandle::take_allowed_new_window(const std::string& address) {

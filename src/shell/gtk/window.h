@@ -37,7 +37,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   // Main thread only.
   AppCore& app() const { return app_; }
   const WindowHooks& hooks() const { return hooks_; }
-  GtkWindow* gtk_window() const { return window_.get(); }
+  GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* view() const { return view_.get(); }
   bool open() const { return static_cast<bool>(view_); }
   std::optional<Size> min_inner_size() const { return min_inner_size_; }
@@ -63,7 +63,9 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   AppCore& app_;
   const std::string label_;
   const WindowHooks hooks_;
-  GObjectPtr<GtkWindow> window_;
+  // Not owned: GTK owns its toplevel windows, and a reference of ours would
+  // keep a closed window from being disposed (and from saying "destroy").
+  GtkWindow* window_ = nullptr;
   GObjectPtr<WebKitWebView> view_;
   GObjectPtr<WebKitUserContentManager> content_;
   std::optional<Size> min_inner_size_;
