@@ -142,11 +142,12 @@ export class Session {
   }
 
   // Launches the test build of the app. Answers the app with its control
-  // client once the window "main" exists.
-  async launch(args = [], { waitForWindow = true } = {}) {
+  // client once the window "main" exists. `env` adds to or overrides the
+  // session's environment for this launch only (GTK_THEME, for instance).
+  async launch(args = [], { waitForWindow = true, env = {} } = {}) {
     const socket = path.join(this.root, `control-${this.apps.length}.sock`);
     const child = spawn(testBinary, args, {
-      env: { ...this.env, TOLVA_TEST_CONTROL: socket },
+      env: { ...this.env, ...env, TOLVA_TEST_CONTROL: socket },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     const app = new RunningApp(child, socket);
