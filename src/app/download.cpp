@@ -141,6 +141,11 @@ fs::path free_destination(const fs::path& folder, const std::string& name,
 bool requested(shell::App& app, shell::DownloadRequested& request, Targets& targets) {
   const auto folder = app.download_dir();
   if (!folder) return false;
+  // A fresh account may have no Downloads folder yet, and the webview does
+  // not create one: the download would fail unseen. If making it fails, the
+  // download fails as it would have.
+  std::error_code ignored;
+  fs::create_directories(*folder, ignored);
   auto destination = free_destination(*folder, file_name(request), reserved(targets));
   request.destination = destination;
   auto list = targets.lock();

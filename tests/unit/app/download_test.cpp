@@ -213,6 +213,13 @@ TEST_F(DownloadTest, OpenerErrorIsDropped) {
   EXPECT_TRUE(in_flight().empty());
 }
 
+TEST_F(DownloadTest, MissingDownloadsFolderIsMadeForTheDownload) {
+  app.download_directory = folder.path / "home" / "Downloads";
+  EXPECT_EQ(request("https://tolva.example/files/a.pdf"),
+            folder.path / "home" / "Downloads" / "a.pdf");
+  EXPECT_TRUE(fs::is_directory(folder.path / "home" / "Downloads"));
+}
+
 TEST_F(DownloadTest, NoDownloadsFolderRefusesTheDownload) {
   app.download_directory.reset();
   shell::DownloadEvent event =
