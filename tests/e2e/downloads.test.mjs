@@ -1,0 +1,99 @@
+// Downloads in the real app: a file that an installation serves as an
+// attachment lands in the Downloads folder under a name that replaces
+// nothing, and the system's default handler is asked to open it, unless it
+// is a program or a script.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { after, before, describe, test } from 'node:test';
+
+import { InstallationServer } from './support/installation-server.mjs';
+import { haveBinary, Session, testBinary, waitFor } from './support/session.mjs';
+
+const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
+
+const attachment = (name, type) => ({
+  'content-type': type,
+  'content-disposition': `attachment; filename="${name}"`,
+});
+
+const FILES = {
+  'report.pdf': { body: '%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n', type: 'application/pdf' },
+  'notes.txt': { body: 'Notizen zur Installation\n', type: 'text/plain; charset=utf-8' },
+  'install.sh': { body: '#!/bin/sh\necho installed\n', type: 'application/octet-stream' },
+  // A real program: the ELF file of `true`.
+  'helper': { body: fs.readFileSync('/bin/true'), type: 'application/octet-stream' },
+};
+
+describe('downloads', { skip }, () => {
+  let session;
+  let server;
+  let app;
+  const saved = (name) => path.join(session.downloads, name);
+
+  // Starts the download of the served file from the page in the main window,
+  // as a click on a link to it does, and waits until the file has landed
+  // under the expected name with the served bytes.
+  async function download(file, expectedName) {
+    await app.eval(`
+      const link = document.createElement('a');
+      link.href = ${JSON.stringify(`/files/${file}`)};
+      document.body.append(link);
+      link.click();
+      return true`);
+    const body = Buffer.from(FILES[file].body);
+    await waitFor(() => fs.existsSync(saved(expectedName)) && fs.readFileSync(saved(expectedName)).equals(body),
+      { what: `${expectedName} in the Downloads folder` });
+  }
+
+  before(async () => {
+    session = await Session.start();
+    server = await InstallationServer.start();
+    for (const [name, { body, type }] of Object.entries(FILES)) {
+      server.route(`/files/${name}`, body, attachment(name, type));
+    }
+    // A fresh account need not have a Downloads folder yet.
+    fs.rmSync(session.downloads, { recursive: true, force: true });
+    app = await session.launch();
+    await app.eval(`location.href = ${JSON.stringify(`${server.origin}/files`)}; return true`);
+    await waitFor(async () => (await app.eval('return location.href')) === `${server.origin}/files`,
+      { what: 'the installation page' });
+  });
+  after(async () => {
+    await session?.stop();
+    await server?.stop();
+  });
+
+  test('a document lands under its own name in a Downloads folder made for it and is opened', async () => {
+    await download('report.pdf', 'report.pdf');
+    await waitFor(() => session.opened().includes(saved('report.pdf')), { what: 'report.pdf to be opened' });
+    // The page that started the download stays.
+    assert.equal(await app.eval('return location.href'), `${server.origin}/files`);
+  });
+
+  test('a second download of the same file gets " (2)" and is opened too', async () => {
+    await download('report.pdf', 'report (2).pdf');
+    await waitFor(() => session.opened().length === 2, { what: 'the second file to be opened' });
+    assert.deepEqual(session.opened(), [saved('report.pdf'), saved('report (2).pdf')]);
+    assert.deepEqual(fs.readdirSync(session.downloads).sort(), ['report (2).pdf', 'report.pdf']);
+  });
+
+  test('a script and a program are saved but not opened', async () => {
+    await download('install.sh', 'install.sh');
+    await download('helper', 'helper');
+    // A text document downloaded after them is opened; had either of them
+    // been handed to the system, that would have happened before.
+    await download('notes.txt', 'notes.txt');
+    await waitFor(() => session.opened().includes(saved('notes.txt')), { what: 'notes.txt to be opened' });
+    assert.deepEqual(session.opened(), [saved('report.pdf'), saved('report (2).pdf'), saved('notes.txt')]);
+
+    // The system's default handler would have recorded them if asked.
+    const run = promisify(execFile);
+    for (const name of ['install.sh', 'helper']) {
+      await run('gio', ['open', saved(name)], { env: session.env });
+      await waitFor(() => session.opened().includes(saved(name)), { what: `the handler to record ${name}` });
+    }
+  });
+});

@@ -1,0 +1,56 @@
+// The app's own widgets as a person meets them: texts drawn on screen that
+// the pointer can click (menu bar titles, menu items, dialog buttons), the
+// dialogs that are open, and keys pressed on the session's display.
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+import { waitFor } from './session.mjs';
+
+const run = promisify(execFile);
+
+async function xdotool(session, ...args) {
+  const { stdout } = await run('xdotool', args, { env: session.env });
+  return stdout.trim();
+}
+
+async function answer(app, request) {
+  const reply = await app.request(request);
+  if (!reply.ok) throw new Error(`${request.op} failed: ${reply.error}`);
+  return reply.value;
+}
+
+// Where the text is drawn: one entry per visible label with exactly this
+// text, as {xid, x, y, width, height} in the coordinates of its X window.
+export const locate = (app, text) => answer(app, { op: 'locate', text });
+
+// Waits until the text is drawn once, then clicks its middle.
+export async function clickText(session, app, text) {
+  const places = await waitFor(async () => {
+    const found = await locate(app, text);
+    if (found.length > 1) throw new Error(`"${text}" is drawn ${found.length} times`);
+    return found.length === 1 && found;
+  }, { what: `"${text}" on screen` });
+  const [{ xid, x, y, width, height }] = places;
+  await xdotool(session, 'mousemove', '--window', String(xid), String(Math.round(x + width / 2)),
+    String(Math.round(y + height / 2)), 'click', '1');
+}
+
+// Clicks a point of the main window, given in the window's coordinates. The
+// menu bar is drawn in the main window, so the X window that shows its title
+// "Ansicht" is the main window's.
+export async function clickWindow(session, app, x, y) {
+  const [place] = await locate(app, 'Ansicht');
+  if (!place) throw new Error('the menu bar is not on screen');
+  await xdotool(session, 'mousemove', '--window', String(place.xid), String(x), String(y), 'click', '1');
+}
+
+export async function pressKeys(session, keys) {
+  await xdotool(session, 'key', keys);
+}
+
+// The open dialogs: {title, type, kind, texts, buttons, parent, modal}.
+export const dialogs = (app) => answer(app, { op: 'dialogs' });
+
+// Presses the button of the dialog at that index of `dialogs`.
+export const pressDialogButton = (app, index, button) =>
+  answer(app, { op: 'dialog-button', index, button });
