@@ -1,0 +1,217 @@
+// The start page in the real app: adding an installation by typing its
+// address and pressing Enter (with and without scheme), the app cookie on the
+// installation's first request, installations.json after each change, the
+// list's star and remove buttons, the automatic opening at a plain start, and
+// screenshots of the page in the light and the dark scheme.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { after, before, describe, test } from 'node:test';
+
+import { InstallationServer } from './support/installation-server.mjs';
+import { clickElement, typeText } from './support/pointer.mjs';
+import { haveBinary, Session, testBinary, waitFor } from './support/session.mjs';
+import { TlsFront } from './support/tls-front.mjs';
+import { pressKeys } from './support/widgets.mjs';
+
+const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
+const artifacts = path.resolve(import.meta.dirname, '../artifacts');
+const START_PAGE = 'app://localhost/index.html';
+
+const startPageReady = (app) => waitFor(
+  async () => (await app.eval("return document.getElementById('version')?.textContent")) === 'Version 0.1.0',
+  { what: 'the start page to answer its first commands' });
+
+const at = (app, address) => waitFor(async () => (await app.eval('return location.href')) === address,
+  { what: `the window to show ${address}` });
+
+// The cookies of a recorded request as "name=value" texts.
+const cookies = (request) => request.cookie.split(';').map((cookie) => cookie.trim()).filter(Boolean);
+
+// The values of the app cookie in a recorded request, decoded: the page script
+// of an installation page sets the same cookie with the slash encoded.
+const appCookieValues = (request) => cookies(request)
+  .filter((cookie) => cookie.startsWith('tolva_app='))
+  .map((cookie) => decodeURIComponent(cookie.slice('tolva_app='.length)));
+
+// What the list shows: per row the open button's text and the star's state.
+const rows = (app) => app.eval(`return [...document.querySelectorAll('#installations li')].map((row) => {
+  const star = row.querySelector('.star');
+  return [row.querySelector('.item').textContent, star.textContent, star.getAttribute('aria-pressed')];
+})`);
+
+async function typeAddress(session, app, text) {
+  await clickElement(session, app, '#address');
+  await waitFor(() => app.eval("return document.activeElement?.id === 'address'"),
+    { what: 'the address field to take the focus' });
+  await typeText(session, text);
+  await waitFor(async () => (await app.eval("return document.getElementById('address').value")) === text,
+    { what: 'the typed text in the address field' });
+  await pressKeys(session, 'Return');
+}
+
+function writeInstallations(session, record) {
+  fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
+  fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
+}
+
+async function quit(app) {
+  await app.request({ op: 'quit' });
+  await app.exited;
+}
+
+// A new first instance: an app left running by a failed test would turn the
+// launch into a second instance, which only hands over and ends.
+async function launchAlone(session, options) {
+  for (const running of session.apps) await running.stop();
+  return session.launch([], options);
+}
+
+describe('the start page', { skip }, () => {
+  let session;
+  let server; // http://127.0.0.1:PORT
+  let secureServer; // behind the https front
+  let front; // https://127.0.0.2:PORT
+  let team; // the http installation's address in normal form
+  let app;
+
+  before(async () => {
+    session = await Session.start();
+    server = await InstallationServer.start();
+    secureServer = await InstallationServer.start();
+    front = await TlsFront.start(secureServer);
+    team = `${server.origin}/team`;
+  });
+  after(async () => {
+    await session?.stop();
+    await front?.stop();
+    await server?.stop();
+    await secureServer?.stop();
+  });
+
+  test('an address typed with its scheme and Enter opens the installation with the app cookie', async () => {
+    app = await launchAlone(session);
+    await startPageReady(app);
+    assert.equal(await app.eval("return document.getElementById('empty').hidden"), false);
+
+    await typeAddress(session, app, `${team}/`);
+    await waitFor(() => server.requests.length > 0, { what: 'a request of the installation' });
+    const [first] = server.requests;
+    assert.equal(first.path, '/team');
+    assert.ok(cookies(first).includes('tolva_app=linux/0.1.0'), `Cookie: ${first.cookie}`);
+
+    await at(app, team);
+    // The start page replaced itself: it is not in the history.
+    assert.equal(await app.eval('return history.length'), 1);
+    assert.deepEqual(session.readInstallations(), { list: [team], last: team, standard: null });
+  });
+
+  test('an address typed without scheme opens the installation over https', async () => {
+    const trusted = await app.request({ op: 'trust-certificate', host: front.host, pem: front.certificate });
+    assert.ok(trusted.ok, trusted.error);
+    await app.request({ op: 'menu', id: 'switch' });
+    await startPageReady(app);
+
+    await typeAddress(session, app, `${front.host}:${front.port}`);
+    await waitFor(() => secureServer.requests.length > 0, { what: 'a request of the https installation' });
+    const [first] = secureServer.requests;
+    assert.equal(first.path, '/');
+    assert.ok(cookies(first).includes('tolva_app=linux/0.1.0'), `Cookie: ${first.cookie}`);
+
+    await at(app, `${front.origin}/`);
+    assert.deepEqual(session.readInstallations(),
+      { list: [front.origin, team], last: front.origin, standard: null });
+  });
+
+  test('the menu brings the list back, and its star and remove buttons change installations.json', async () => {
+    await app.request({ op: 'menu', id: 'switch' });
+    await at(app, START_PAGE);
+    await startPageReady(app);
+    const secureLabel = `${front.host}:${front.port}`;
+    const teamLabel = `127.0.0.1:${server.port}/team`;
+    assert.deepEqual(await rows(app), [[secureLabel, '☆', 'false'], [teamLabel, '☆', 'false']]);
+    assert.equal(await app.eval("return document.getElementById('standard-hint').hidden"), false);
+
+    const steps = [
+      { press: `${teamLabel} beim Start öffnen`, list: [front.origin, team], standard: team, last: front.origin,
+        shown: [[secureLabel, '☆', 'false'], [teamLabel, '★', 'true']] },
+      { press: `${teamLabel} beim Start öffnen`, list: [front.origin, team], standard: null, last: front.origin,
+        shown: [[secureLabel, '☆', 'false'], [teamLabel, '☆', 'false']] },
+      { press: `${secureLabel} beim Start öffnen`, list: [front.origin, team], standard: front.origin,
+        last: front.origin, shown: [[secureLabel, '★', 'true'], [teamLabel, '☆', 'false']] },
+      // Removing the standard and last installation clears both.
+      { press: `${secureLabel} entfernen`, list: [team], standard: null, last: null,
+        shown: [[teamLabel, '☆', 'false']] },
+    ];
+    for (const { press, list, last, standard, shown } of steps) {
+      await clickElement(session, app, `button[aria-label="${press}"]`);
+      const expected = { list, last, standard };
+      await waitFor(() => JSON.stringify(session.readInstallations()) === JSON.stringify(expected),
+        { what: `installations.json after "${press}": ${JSON.stringify(expected)}` });
+      await waitFor(async () => JSON.stringify(await rows(app)) === JSON.stringify(shown),
+        { what: `the list after "${press}": ${JSON.stringify(shown)}` });
+    }
+    assert.equal(await app.eval("return document.getElementById('standard-hint').hidden"), true);
+    assert.equal(await app.eval("return document.getElementById('empty').hidden"), true);
+  });
+
+  test('the open button remembers the installation, and a plain restart opens it again', async () => {
+    await clickElement(session, app, '#installations .item');
+    await at(app, team);
+    assert.deepEqual(session.readInstallations(), { list: [team], last: team, standard: null });
+    await quit(app);
+
+    const seen = server.requests.length;
+    app = await launchAlone(session);
+    await at(app, team);
+    assert.equal(await app.eval('return history.length'), 1);
+    // The cookie of the earlier run is sent without a new remember_installation.
+    const [first] = server.requests.slice(seen);
+    assert.equal(first.path, '/team');
+    assert.deepEqual([...new Set(appCookieValues(first))], ['linux/0.1.0'], `Cookie: ${first.cookie}`);
+    await quit(app);
+  });
+
+  test('a plain start opens the standard installation if it is listed, else the last one', async () => {
+    const other = `${server.origin}/other`;
+    const cases = [
+      { standard: other, opens: other },
+      { standard: 'http://127.0.0.1:9/gone', opens: team },
+    ];
+    for (const { standard, opens } of cases) {
+      writeInstallations(session, { list: [team, other], last: team, standard });
+      const started = await launchAlone(session);
+      await at(started, opens);
+      assert.equal(await started.eval('return history.length'), 1);
+      await quit(started);
+    }
+  });
+
+  // Screenshots (artefacts to look at) of the list in both schemes; the
+  // palette is checked on the page, the rest by eye.
+  const schemes = [
+    { name: 'light', env: {}, dark: false, background: 'rgb(246, 248, 251)', text: 'rgb(29, 39, 59)',
+      list: ['https://tolva.example.org', 'https://schule.example.org/team'] },
+    { name: 'dark', env: { GTK_THEME: 'Adwaita:dark' }, dark: true, background: 'rgb(21, 31, 44)',
+      text: 'rgb(241, 245, 249)', list: ['https://tolva.example.org'] },
+  ];
+  for (const { name, env, dark, background, text, list } of schemes) {
+    test(`the list of ${list.length} in the ${name} scheme`, async () => {
+      writeInstallations(session, { list, last: null, standard: null });
+      const shown = await launchAlone(session, { env });
+      await startPageReady(shown);
+      assert.deepEqual(await shown.eval(`return {
+        dark: matchMedia('(prefers-color-scheme: dark)').matches,
+        background: getComputedStyle(document.body).backgroundColor,
+        text: getComputedStyle(document.body).color,
+        rows: document.querySelectorAll('#installations li').length }`),
+      { dark, background, text, rows: list.length });
+      await shown.eval('await document.fonts.ready; return true');
+      await delay(2000); // for the picture only: rendering lags behind the page
+      assert.ok(await session.screenshot(path.join(artifacts,
+        `start-page-${list.length}-installations-${name}.png`)));
+      await quit(shown);
+    });
+  }
+});

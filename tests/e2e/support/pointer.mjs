@@ -1,0 +1,30 @@
+// Drives the page in the app's main window as a person would: pointer clicks
+// on elements of the page and typed text, through xdotool on the session's
+// display. Keys go to the window under the pointer, where the last click was.
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+import { clickWindow } from './widgets.mjs';
+
+const run = promisify(execFile);
+
+// Clicks the middle of the first element that matches the selector. The page
+// fills the window below the menu bar, so its top-left corner lies where the
+// window's size exceeds the page's viewport (at zoom 1).
+export async function clickElement(session, app, selector) {
+  const spot = await app.eval(`
+    const element = document.querySelector(${JSON.stringify(selector)});
+    if (!element) return null;
+    element.scrollIntoView({ block: 'center' });
+    const box = element.getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2,
+             width: innerWidth, height: innerHeight };`);
+  if (!spot) throw new Error(`nothing on the page matches ${selector}`);
+  const main = (await app.windows()).find((window) => window.label === 'main');
+  await clickWindow(session, app, Math.round(main.width - spot.width + spot.x),
+    Math.round(main.height - spot.height + spot.y));
+}
+
+export async function typeText(session, text) {
+  await run('xdotool', ['type', '--delay', '20', text], { env: session.env });
+}

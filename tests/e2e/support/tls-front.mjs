@@ -1,0 +1,67 @@
+// An https installation for end-to-end tests: a TLS listener on a loopback
+// address with a self-signed certificate for that address (made by openssl),
+// which hands every decrypted connection to a plain installation server, so
+// that server records the requests as usual. The app trusts the certificate
+// only when a test tells it to (control operation "trust-certificate").
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import tls from 'node:tls';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+async function selfSignedCertificate(host) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tolva-e2e-tls-'));
+  try {
+    const key = path.join(dir, 'key.pem');
+    const certificate = path.join(dir, 'certificate.pem');
+    await run('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1',
+      '-nodes', '-days', '2', '-subj', `/CN=${host}`, '-addext', `subjectAltName=IP:${host}`,
+      '-keyout', key, '-out', certificate]);
+    return { key: fs.readFileSync(key, 'utf8'), certificate: fs.readFileSync(certificate, 'utf8') };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+export class TlsFront {
+  #listener;
+  #sockets = new Set();
+
+  // `backend` is a started InstallationServer on 127.0.0.1.
+  static async start(backend, { host = '127.0.0.2' } = {}) {
+    const front = new TlsFront();
+    front.host = host;
+    const { key, certificate } = await selfSignedCertificate(host);
+    front.certificate = certificate;
+    front.#listener = tls.createServer({ key, cert: certificate }, (socket) => {
+      const inner = net.connect(backend.port, '127.0.0.1');
+      for (const end of [socket, inner]) {
+        front.#sockets.add(end);
+        end.on('close', () => front.#sockets.delete(end));
+        // A peer that goes away ends both halves; there is nobody to tell.
+        end.on('error', () => {
+          socket.destroy();
+          inner.destroy();
+        });
+      }
+      socket.pipe(inner).pipe(socket);
+    });
+    front.#listener.listen(0, host);
+    await new Promise((resolve) => front.#listener.once('listening', resolve));
+    front.port = front.#listener.address().port;
+    return front;
+  }
+
+  get origin() {
+    return `https://${this.host}:${this.port}`;
+  }
+
+  async stop() {
+    for (const socket of this.#sockets) socket.destroy();
+    await new Promise((resolve) => this.#listener.close(resolve));
+  }
+}
