@@ -81,6 +81,11 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
     if (!window) return reply(failure("no such window"));
     return reply(success(webkit_web_view_get_zoom_level(window->view())));
   }
+  if (op == "loading") {
+    auto window = find(app, request);
+    if (!window) return reply(failure("no such window"));
+    return reply(success(static_cast<bool>(webkit_web_view_is_loading(window->view()))));
+  }
   if (op == "menu") {
     app.deliver_menu_event(request.value("id", std::string()));
     return reply(success(nullptr));

@@ -3,6 +3,8 @@
 //       of an async function in the page; answers {"ok":true,"value":...}
 //   {"op":"windows"}    labels, titles, sizes and state flags of the windows
 //   {"op":"zoom","window":"main"}   the view's zoom level
+//   {"op":"loading","window":"main"}  whether the view is loading a page; once
+//       it answers false, the page-load hooks of the last load have run
 //   {"op":"menu","id":"zoom-in"}    a menu event as if the item were chosen
 //   {"op":"menubar"}    the rendered menu bar's labels
 //   {"op":"quit"}
