@@ -5,11 +5,16 @@ import http from 'node:http';
 
 export class InstallationServer {
   requests = [];
+  host = '127.0.0.1';
   #server;
   #routes = new Map();
 
-  static async start() {
+  // Listens on 127.0.0.1 unless another loopback address is given: cookies
+  // ignore the port, so a site that must not share the installations'
+  // cookies needs a host of its own (127.0.0.2, for instance).
+  static async start({ host = '127.0.0.1' } = {}) {
     const server = new InstallationServer();
+    server.host = host;
     await server.#listen();
     return server;
   }
@@ -20,7 +25,7 @@ export class InstallationServer {
   }
 
   get origin() {
-    return `http://127.0.0.1:${this.port}`;
+    return `http://${this.host}:${this.port}`;
   }
 
   // The requests whose path starts with the prefix.
@@ -30,7 +35,7 @@ export class InstallationServer {
 
   async #listen() {
     this.#server = http.createServer((request, response) => {
-      const address = new URL(request.url, 'http://127.0.0.1');
+      const address = new URL(request.url, this.origin);
       this.requests.push({
         method: request.method,
         path: address.pathname,
@@ -48,7 +53,7 @@ export class InstallationServer {
       response.end(`<!doctype html><html><head><title>Installation ${address.pathname}</title></head>` +
         `<body><h1>Installation</h1><p id="path">${address.pathname}</p></body></html>`);
     });
-    this.#server.listen(0, '127.0.0.1');
+    this.#server.listen(0, this.host);
     await new Promise((resolve) => this.#server.once('listening', resolve));
     this.port = this.#server.address().port;
   }
