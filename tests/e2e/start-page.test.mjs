@@ -19,15 +19,20 @@ const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const START_PAGE = 'app://localhost/index.html';
 
+const shown = (app, id) => app.eval(`return !document.getElementById('${id}').hidden`);
+
 const startPageReady = (app) => waitFor(
-  async () => (await app.eval("return document.getElementById('version')?.textContent")) === 'Version 0.1.0',
+  async () => (await app.eval("return document.getElementById('version')?.textContent"))
+    === 'Version 0.1.0',
   { what: 'the start page to answer its first commands' });
 
-const at = (app, address) => waitFor(async () => (await app.eval('return location.href')) === address,
+const at = (app, address) => waitFor(
+  async () => (await app.eval('return location.href')) === address,
   { what: `the window to show ${address}` });
 
 // The cookies of a recorded request as "name=value" texts.
-const cookies = (request) => request.cookie.split(';').map((cookie) => cookie.trim()).filter(Boolean);
+const cookies = (request) =>
+  request.cookie.split(';').map((cookie) => cookie.trim()).filter(Boolean);
 
 // The values of the app cookie in a recorded request, decoded: the page script
 // of an installation page sets the same cookie with the slash encoded.
@@ -36,17 +41,20 @@ const appCookieValues = (request) => cookies(request)
   .map((cookie) => decodeURIComponent(cookie.slice('tolva_app='.length)));
 
 // What the list shows: per row the open button's text and the star's state.
-const rows = (app) => app.eval(`return [...document.querySelectorAll('#installations li')].map((row) => {
-  const star = row.querySelector('.star');
-  return [row.querySelector('.item').textContent, star.textContent, star.getAttribute('aria-pressed')];
-})`);
+const rows = (app) => app.eval(`
+  return [...document.querySelectorAll('#installations li')].map((row) => {
+    const star = row.querySelector('.star');
+    return [row.querySelector('.item').textContent, star.textContent,
+      star.getAttribute('aria-pressed')];
+  })`);
 
 async function typeAddress(session, app, text) {
   await clickElement(session, app, '#address');
   await waitFor(() => app.eval("return document.activeElement?.id === 'address'"),
     { what: 'the address field to take the focus' });
   await typeText(session, text);
-  await waitFor(async () => (await app.eval("return document.getElementById('address').value")) === text,
+  await waitFor(
+    async () => (await app.eval("return document.getElementById('address').value")) === text,
     { what: 'the typed text in the address field' });
   await pressKeys(session, 'Return');
 }
@@ -90,10 +98,10 @@ describe('the start page', { skip }, () => {
     await secureServer?.stop();
   });
 
-  test('an address typed with its scheme and Enter opens the installation with the app cookie', async () => {
+  test('typing an address with scheme and Enter opens it with the app cookie', async () => {
     app = await launchAlone(session);
     await startPageReady(app);
-    assert.equal(await app.eval("return document.getElementById('empty').hidden"), false);
+    assert.equal(await shown(app, 'empty'), true);
 
     await typeAddress(session, app, `${team}/`);
     await waitFor(() => server.requests.length > 0, { what: 'a request of the installation' });
@@ -107,14 +115,16 @@ describe('the start page', { skip }, () => {
     assert.deepEqual(session.readInstallations(), { list: [team], last: team, standard: null });
   });
 
-  test('an address typed without scheme opens the installation over https', async () => {
-    const trusted = await app.request({ op: 'trust-certificate', host: front.host, pem: front.certificate });
+  test('typing an address without scheme opens the installation over https', async () => {
+    const trusted =
+      await app.request({ op: 'trust-certificate', host: front.host, pem: front.certificate });
     assert.ok(trusted.ok, trusted.error);
     await app.request({ op: 'menu', id: 'switch' });
     await startPageReady(app);
 
     await typeAddress(session, app, `${front.host}:${front.port}`);
-    await waitFor(() => secureServer.requests.length > 0, { what: 'a request of the https installation' });
+    await waitFor(() => secureServer.requests.length > 0,
+      { what: 'a request of the https installation' });
     const [first] = secureServer.requests;
     assert.equal(first.path, '/');
     assert.ok(cookies(first).includes('tolva_app=linux/0.1.0'), `Cookie: ${first.cookie}`);
@@ -124,39 +134,42 @@ describe('the start page', { skip }, () => {
       { list: [front.origin, team], last: front.origin, standard: null });
   });
 
-  test('the menu brings the list back, and its star and remove buttons change installations.json', async () => {
+  test('the menu shows the list; star and remove change installations.json', async () => {
     await app.request({ op: 'menu', id: 'switch' });
     await at(app, START_PAGE);
     await startPageReady(app);
     const secureLabel = `${front.host}:${front.port}`;
     const teamLabel = `127.0.0.1:${server.port}/team`;
-    assert.deepEqual(await rows(app), [[secureLabel, '☆', 'false'], [teamLabel, '☆', 'false']]);
-    assert.equal(await app.eval("return document.getElementById('standard-hint').hidden"), false);
+    const plain = (label) => [label, '☆', 'false'];
+    const starred = (label) => [label, '★', 'true'];
+    assert.deepEqual(await rows(app), [plain(secureLabel), plain(teamLabel)]);
+    assert.equal(await shown(app, 'standard-hint'), true);
 
+    const both = [front.origin, team];
     const steps = [
-      { press: `${teamLabel} beim Start öffnen`, list: [front.origin, team], standard: team, last: front.origin,
-        shown: [[secureLabel, '☆', 'false'], [teamLabel, '★', 'true']] },
-      { press: `${teamLabel} beim Start öffnen`, list: [front.origin, team], standard: null, last: front.origin,
-        shown: [[secureLabel, '☆', 'false'], [teamLabel, '☆', 'false']] },
-      { press: `${secureLabel} beim Start öffnen`, list: [front.origin, team], standard: front.origin,
-        last: front.origin, shown: [[secureLabel, '★', 'true'], [teamLabel, '☆', 'false']] },
+      { press: `${teamLabel} beim Start öffnen`, list: both, last: front.origin, standard: team,
+        drawn: [plain(secureLabel), starred(teamLabel)] },
+      { press: `${teamLabel} beim Start öffnen`, list: both, last: front.origin, standard: null,
+        drawn: [plain(secureLabel), plain(teamLabel)] },
+      { press: `${secureLabel} beim Start öffnen`, list: both, last: front.origin,
+        standard: front.origin, drawn: [starred(secureLabel), plain(teamLabel)] },
       // Removing the standard and last installation clears both.
-      { press: `${secureLabel} entfernen`, list: [team], standard: null, last: null,
-        shown: [[teamLabel, '☆', 'false']] },
+      { press: `${secureLabel} entfernen`, list: [team], last: null, standard: null,
+        drawn: [plain(teamLabel)] },
     ];
-    for (const { press, list, last, standard, shown } of steps) {
+    for (const { press, list, last, standard, drawn } of steps) {
       await clickElement(session, app, `button[aria-label="${press}"]`);
-      const expected = { list, last, standard };
-      await waitFor(() => JSON.stringify(session.readInstallations()) === JSON.stringify(expected),
-        { what: `installations.json after "${press}": ${JSON.stringify(expected)}` });
-      await waitFor(async () => JSON.stringify(await rows(app)) === JSON.stringify(shown),
-        { what: `the list after "${press}": ${JSON.stringify(shown)}` });
+      const expected = JSON.stringify({ list, last, standard });
+      await waitFor(() => JSON.stringify(session.readInstallations()) === expected,
+        { what: `installations.json after "${press}": ${expected}` });
+      await waitFor(async () => JSON.stringify(await rows(app)) === JSON.stringify(drawn),
+        { what: `the list after "${press}": ${JSON.stringify(drawn)}` });
     }
-    assert.equal(await app.eval("return document.getElementById('standard-hint').hidden"), true);
-    assert.equal(await app.eval("return document.getElementById('empty').hidden"), true);
+    assert.equal(await shown(app, 'standard-hint'), false);
+    assert.equal(await shown(app, 'empty'), false);
   });
 
-  test('the open button remembers the installation, and a plain restart opens it again', async () => {
+  test('the open button remembers it, and a plain restart opens it again', async () => {
     await clickElement(session, app, '#installations .item');
     await at(app, team);
     assert.deepEqual(session.readInstallations(), { list: [team], last: team, standard: null });
@@ -169,11 +182,12 @@ describe('the start page', { skip }, () => {
     // The cookie of the earlier run is sent without a new remember_installation.
     const [first] = server.requests.slice(seen);
     assert.equal(first.path, '/team');
-    assert.deepEqual([...new Set(appCookieValues(first))], ['linux/0.1.0'], `Cookie: ${first.cookie}`);
+    assert.deepEqual([...new Set(appCookieValues(first))], ['linux/0.1.0'],
+      `Cookie: ${first.cookie}`);
     await quit(app);
   });
 
-  test('a plain start opens the standard installation if it is listed, else the last one', async () => {
+  test('a plain start opens the listed standard installation, else the last', async () => {
     const other = `${server.origin}/other`;
     const cases = [
       { standard: other, opens: other },
@@ -191,27 +205,29 @@ describe('the start page', { skip }, () => {
   // Screenshots (artefacts to look at) of the list in both schemes; the
   // palette is checked on the page, the rest by eye.
   const schemes = [
-    { name: 'light', env: {}, dark: false, background: 'rgb(246, 248, 251)', text: 'rgb(29, 39, 59)',
+    { name: 'light', env: {}, dark: false,
+      background: 'rgb(246, 248, 251)', text: 'rgb(29, 39, 59)',
       list: ['https://tolva.example.org', 'https://schule.example.org/team'] },
-    { name: 'dark', env: { GTK_THEME: 'Adwaita:dark' }, dark: true, background: 'rgb(21, 31, 44)',
-      text: 'rgb(241, 245, 249)', list: ['https://tolva.example.org'] },
+    { name: 'dark', env: { GTK_THEME: 'Adwaita:dark' }, dark: true,
+      background: 'rgb(21, 31, 44)', text: 'rgb(241, 245, 249)',
+      list: ['https://tolva.example.org'] },
   ];
   for (const { name, env, dark, background, text, list } of schemes) {
     test(`the list of ${list.length} in the ${name} scheme`, async () => {
       writeInstallations(session, { list, last: null, standard: null });
-      const shown = await launchAlone(session, { env });
-      await startPageReady(shown);
-      assert.deepEqual(await shown.eval(`return {
+      const started = await launchAlone(session, { env });
+      await startPageReady(started);
+      assert.deepEqual(await started.eval(`return {
         dark: matchMedia('(prefers-color-scheme: dark)').matches,
         background: getComputedStyle(document.body).backgroundColor,
         text: getComputedStyle(document.body).color,
         rows: document.querySelectorAll('#installations li').length }`),
       { dark, background, text, rows: list.length });
-      await shown.eval('await document.fonts.ready; return true');
+      await started.eval('await document.fonts.ready; return true');
       await delay(2000); // for the picture only: rendering lags behind the page
       assert.ok(await session.screenshot(path.join(artifacts,
         `start-page-${list.length}-installations-${name}.png`)));
-      await quit(shown);
+      await quit(started);
     });
   }
 });

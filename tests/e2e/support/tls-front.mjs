@@ -18,8 +18,9 @@ async function selfSignedCertificate(host) {
   try {
     const key = path.join(dir, 'key.pem');
     const certificate = path.join(dir, 'certificate.pem');
-    await run('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1',
-      '-nodes', '-days', '2', '-subj', `/CN=${host}`, '-addext', `subjectAltName=IP:${host}`,
+    await run('openssl', ['req', '-x509', '-nodes', '-days', '2',
+      '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1',
+      '-subj', `/CN=${host}`, '-addext', `subjectAltName=IP:${host}`,
       '-keyout', key, '-out', certificate]);
     return { key: fs.readFileSync(key, 'utf8'), certificate: fs.readFileSync(certificate, 'utf8') };
   } finally {
