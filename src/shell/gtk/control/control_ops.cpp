@@ -58,6 +58,22 @@ Json menubar(AppCore& app) {
   return submenus;
 }
 
+// A test's local HTTPS server has a self-signed certificate; the session
+// accepts exactly that certificate for exactly that host, as a person would
+// after checking it.
+Json trust_certificate(AppCore& app, const Json& request) {
+  const std::string pem = request.value("pem", std::string());
+  const std::string host = request.value("host", std::string());
+  if (!app.web_data().session || host.empty()) return failure("no session or no host");
+  ErrorSlot error;
+  auto certificate = GObjectPtr<GTlsCertificate>::adopt(
+      g_tls_certificate_new_from_pem(pem.c_str(), static_cast<gssize>(pem.size()), error.out()));
+  if (!certificate) return failure(error.message());
+  webkit_network_session_allow_tls_certificate_for_host(app.web_data().session.get(),
+                                                        certificate.get(), host.c_str());
+  return success(nullptr);
+}
+
 }  // namespace
 
 void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) {
@@ -91,6 +107,7 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
     return reply(success(nullptr));
   }
   if (op == "menubar") return reply(success(menubar(app)));
+  if (op == "trust-certificate") return reply(trust_certificate(app, request));
   if (op == "quit") {
     reply(success(nullptr));
     g_application_quit(G_APPLICATION(app.application()));

@@ -7,6 +7,8 @@
 //       it answers false, the page-load hooks of the last load have run
 //   {"op":"menu","id":"zoom-in"}    a menu event as if the item were chosen
 //   {"op":"menubar"}    the rendered menu bar's labels
+//   {"op":"trust-certificate","host":"127.0.0.1","pem":"..."}  the network
+//       session accepts this self-signed certificate for the host
 //   {"op":"quit"}
 // Every answer has "ok"; a failed one carries "error". Main thread.
 #pragma once
