@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include "shell/gtk/app_core.h"
+#include "shell/gtk/control/widget_ops.h"
 #include "shell/gtk/window.h"
 #include "shell/gtk/window_facts.h"
 
@@ -113,6 +114,7 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
     g_application_quit(G_APPLICATION(app.application()));
     return;
   }
+  if (run_widget_op(app, op, request, reply)) return;
   reply(failure("unknown op \"" + op + "\""));
 }
 

@@ -10,6 +10,7 @@
 //   {"op":"trust-certificate","host":"127.0.0.1","pem":"..."}  the network
 //       session accepts this self-signed certificate for the host
 //   {"op":"quit"}
+//   and the widget operations of widget_ops.h
 // Every answer has "ok"; a failed one carries "error". Main thread.
 #pragma once
 
