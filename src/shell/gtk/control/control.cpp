@@ -78,6 +78,7 @@ gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpoin
 void start(AppCore& app) {
   const char* path = std::getenv("TOLVA_TEST_CONTROL");
   if (!path || !*path) return;
+  watch_first_answer(app);
   g_unlink(path);
   GSocketService* service = g_socket_service_new();
   auto address = GObjectPtr<GSocketAddress>::adopt(g_unix_socket_address_new(path));

@@ -4,13 +4,30 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+
 #include "shell/gtk/app_core.h"
 #include "shell/gtk/control/widget_ops.h"
+#include "shell/gtk/main_thread.h"
 #include "shell/gtk/window.h"
 #include "shell/gtk/window_facts.h"
 
 namespace shell::gtk::control {
 namespace {
+
+// When the first answer of the app's command handler was handed to the page
+// (CLOCK_MONOTONIC nanoseconds), 0 while none has been; and whether one has
+// been seen already.
+std::atomic<std::int64_t> first_answer_time{0};
+std::atomic<bool> first_answer_seen{false};
+
+std::int64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 Json failure(const std::string& error) { return Json{{"ok", false}, {"error", error}}; }
 Json success(Json value) { return Json{{"ok", true}, {"value", std::move(value)}}; }
@@ -109,6 +126,10 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
   }
   if (op == "menubar") return reply(success(menubar(app)));
   if (op == "trust-certificate") return reply(trust_certificate(app, request));
+  if (op == "first_answer") {
+    const std::int64_t time = first_answer_time.load();
+    return reply(success(time ? Json(time) : Json(nullptr)));
+  }
   if (op == "quit") {
     reply(success(nullptr));
     g_application_quit(G_APPLICATION(app.application()));
@@ -116,6 +137,22 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
   }
   if (run_widget_op(app, op, request, reply)) return;
   reply(failure("unknown op \"" + op + "\""));
+}
+
+void watch_first_answer(AppCore& app) {
+  auto& handler = app.builder().command_handler;
+  if (!handler) return;
+  handler = [inner = std::move(handler)](App& app, CommandRequest& request) {
+    request.respond = [respond = std::move(request.respond)](Result<Json> result) {
+      respond(std::move(result));
+      // The bridge hands the answer to the page from a closure it has just
+      // posted to the main thread; a closure posted after it runs right after
+      // that, in posting order, and takes the time.
+      if (!first_answer_seen.exchange(true))
+        main_thread::post([] { first_answer_time.store(monotonic_ns()); });
+    };
+    return inner(app, request);
+  };
 }
 
 }  // namespace shell::gtk::control

@@ -11,6 +11,9 @@
 //       session accepts this self-signed certificate for the host
 //   {"op":"quit"}
 //   and the widget operations of widget_ops.h
+//   {"op":"first_answer"}  the CLOCK_MONOTONIC time in nanoseconds at which
+//       the first answer of the app's command handler was handed to the
+//       page, or null while there is none (the start-up benchmark)
 // Every answer has "ok"; a failed one carries "error". Main thread.
 #pragma once
 
@@ -25,5 +28,9 @@ class AppCore;
 namespace shell::gtk::control {
 
 void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply);
+
+// Wraps the app's command handler so that "first_answer" can report when
+// the first answer went out. Called once, before any window exists.
+void watch_first_answer(AppCore& app);
 
 }  // namespace shell::gtk::control
