@@ -8,7 +8,7 @@ import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
-import { haveBinary, Session, testBinary, waitFor } from './support/session.mjs';
+import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
 import {
   clickText, clickWindow, dialogs, locate, pressDialogButton, pressKeys,
 } from './support/widgets.mjs';
@@ -54,9 +54,7 @@ describe('the menu bar', { skip }, () => {
     session = await Session.start();
     server = await InstallationServer.start();
     app = await session.launch();
-    await waitFor(
-      async () => (await app.eval("return document.getElementById('version')?.textContent")) === 'Version 0.1.0',
-      { what: 'the start page to answer its first commands' });
+    await startPageReady(app);
   });
   after(async () => {
     await session?.stop();

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
-import { haveBinary, Session, testBinary, waitFor } from './support/session.mjs';
+import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
@@ -39,10 +39,6 @@ const cookiePairs = (header) => header.split(';').map((pair) => pair.trim()).fil
 
 const START_PAGE = 'app://localhost/index.html';
 
-const startPageReady = (app) => waitFor(
-  async () => (await app.eval("return document.getElementById('version')?.textContent"))
-    === 'Version 0.1.0',
-  { what: 'the start page to answer its first commands' });
 
 const href = (app, window = 'main') => app.eval('return location.href', window);
 

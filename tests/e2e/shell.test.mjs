@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
-import { haveBinary, Session, testBinary, waitFor } from './support/session.mjs';
+import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 
@@ -17,9 +17,6 @@ const call = (command, args = {}) => `
   try { return { value: await window.__SHELL__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)}) }; }
   catch (error) { return { error: String(error) }; }`;
 
-const startPageReady = (app) => waitFor(
-  async () => (await app.eval("return document.getElementById('version')?.textContent")) === 'Version 0.1.0',
-  { what: 'the start page to answer its first commands' });
 
 describe('the app window', { skip }, () => {
   let session;

@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
 import { clickElement, typeText } from './support/pointer.mjs';
-import { haveBinary, Session, testBinary, waitFor } from './support/session.mjs';
+import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
 import { TlsFront } from './support/tls-front.mjs';
 import { pressKeys } from './support/widgets.mjs';
 
@@ -21,10 +21,6 @@ const START_PAGE = 'app://localhost/index.html';
 
 const shown = (app, id) => app.eval(`return !document.getElementById('${id}').hidden`);
 
-const startPageReady = (app) => waitFor(
-  async () => (await app.eval("return document.getElementById('version')?.textContent"))
-    === 'Version 0.1.0',
-  { what: 'the start page to answer its first commands' });
 
 const at = (app, address) => waitFor(
   async () => (await app.eval('return location.href')) === address,

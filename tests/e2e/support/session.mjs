@@ -47,6 +47,12 @@ export async function waitFor(check, { timeout = 20000, interval = 100, what = '
   }
 }
 
+// Resolves once the start page shows the version, that is once its first
+// commands have been answered.
+export const startPageReady = (app) => waitFor(
+  async () => (await app.eval("return document.getElementById('version')?.textContent")) === 'Version 0.1.0',
+  { what: 'the start page to answer its first commands' });
+
 export class Session {
   static async start() {
     const session = new Session();
