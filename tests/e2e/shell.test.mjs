@@ -110,3 +110,38 @@ describe('app links', { skip }, () => {
     assert.equal(await app.eval('return location.href'), 'app://localhost/index.html');
   });
 });
+
+describe('a start page framed by another site', { skip }, () => {
+  let session;
+  let server;
+  before(async () => {
+    session = await Session.start();
+    server = await InstallationServer.start();
+  });
+  after(async () => {
+    await session?.stop();
+    await server?.stop();
+  });
+
+  test('gets no answers, so it cannot be steered from outside', async () => {
+    // A standard installation: a start page whose commands are answered
+    // opens it at once, so a request for it shows that the page got answers.
+    const standard = `${server.origin}/standard`;
+    fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
+    fs.writeFileSync(session.installationsFile(), JSON.stringify({ list: [standard], last: null, standard }));
+    server.route('/framer', '<!doctype html><iframe src="app://localhost/index.html" width="800" height="600"></iframe>');
+
+    const app = await session.launch();
+    await waitFor(async () => (await app.eval('return location.href')) === standard, { what: 'the standard installation' });
+    assert.equal(server.requestsTo('/standard').length, 1);
+
+    await app.eval(`location.href = ${JSON.stringify(`${server.origin}/framer`)}; return true`);
+    await waitFor(async () => (await app.eval('return location.pathname')) === '/framer', { what: 'the framing page' });
+    await waitFor(async () => (await app.request({ op: 'loading', window: 'main' })).value === false,
+      { what: 'the framing page to finish loading' });
+    // The framed start page would open the standard installation inside its
+    // frame within moments if its commands were answered.
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    assert.equal(server.requestsTo('/standard').length, 1);
+  });
+});

@@ -66,6 +66,8 @@ struct Message {
   std::string url;
   std::string command;
   std::variant<Json, std::vector<std::uint8_t>> args;
+  // Sent from a frame whose top document has another origin.
+  bool embedded = false;
 };
 
 std::optional<Message> read_message(JSCValue* value) {
@@ -81,6 +83,8 @@ std::optional<Message> read_message(JSCValue* value) {
     return std::nullopt;
   Message message{key->get<std::string>(), url->get<std::string>(), command->get<std::string>(),
                   Json::object()};
+  if (const auto embedded = json.find("embedded"); embedded != json.end())
+    message.embedded = !embedded->is_boolean() || embedded->get<bool>();
   if (const auto raw = json.find("raw"); raw != json.end()) {
     if (!raw->is_array()) return std::nullopt;
     std::vector<std::uint8_t> bytes;
@@ -114,7 +118,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   // Only our own bridge script posts here; anything else is left unanswered.
   if (!message) return TRUE;
 
-  const config::GateRequest gate{message->command, window.label(), window.label(), message->url,
+  // A local page framed by a page of another origin is steered by that page
+  // (a disguised button over its "Verbinden", say): its calls count as calls
+  // of the top document, which is remote.
+  std::string page_address = message->url;
+  if (message->embedded) {
+    const char* top = webkit_web_view_get_uri(window.view());
+    page_address = top ? top : "about:blank";
+  }
+  const config::GateRequest gate{message->command, window.label(), window.label(), page_address,
                                  message->key};
   const config::GateDecision decision =
       config::decide(*app.config().authority, gate, app.invoke_key());

@@ -26,6 +26,14 @@ constexpr const char* AFTER_KEY = R"JS(";
     if (request === null || typeof request !== "object") return;
     const id = request.id;
     const message = { key, url: window.location.href, id, cmd: String(request.cmd) };
+    // A frame inside a page of another origin cannot read that page's
+    // address; it says so, and the shell then judges the call by the top
+    // document the person actually sees.
+    try {
+      void window.top.location.href;
+    } catch {
+      message.embedded = true;
+    }
     if (Array.isArray(request.raw)) message.raw = request.raw;
     else message.args = request.args === undefined ? {} : request.args;
     handler.postMessage(JSON.stringify(message)).then(
