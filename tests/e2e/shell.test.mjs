@@ -4,10 +4,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { InstallationServer } from './support/installation-server.mjs';
-import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
+import { useDesktop } from './support/fixtures.mjs';
+import { haveBinary, startPageReady, testBinary, waitFor } from './support/session.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 
@@ -19,18 +19,10 @@ const call = (command, args = {}) => `
 
 
 describe('the app window', { skip }, () => {
-  let session;
-  let server;
-  before(async () => {
-    session = await Session.start();
-    server = await InstallationServer.start();
-  });
-  after(async () => {
-    await session?.stop();
-    await server?.stop();
-  });
+  const desktop = useDesktop();
 
   test('opens the start page in a window titled Tolva and stays single', async () => {
+    const { session, server } = desktop;
     const app = await session.launch();
     await startPageReady(app);
     const [main] = (await app.windows()).filter((w) => w.label === 'main');
@@ -46,6 +38,7 @@ describe('the app window', { skip }, () => {
   });
 
   test('refuses every command from an installation page', async () => {
+    const { session, server } = desktop;
     const app = session.apps[0];
     await app.eval(`location.href = ${JSON.stringify(`${server.origin}/remote`)}; return true`);
     await waitFor(async () => (await app.eval('return location.href')) === `${server.origin}/remote`,
@@ -66,18 +59,10 @@ describe('the app window', { skip }, () => {
 });
 
 describe('app links', { skip }, () => {
-  let session;
-  let server;
-  before(async () => {
-    session = await Session.start();
-    server = await InstallationServer.start();
-  });
-  after(async () => {
-    await session?.stop();
-    await server?.stop();
-  });
+  const desktop = useDesktop();
 
   test('a launch with a pairing link asks to confirm it on the start page', async () => {
+    const { session, server } = desktop;
     const code = 'a'.repeat(64);
     const link = `tolva://pair?url=${encodeURIComponent(`${server.origin}/team`)}&code=${code}`;
     const app = await session.launch([link]);
@@ -91,6 +76,7 @@ describe('app links', { skip }, () => {
   });
 
   test('a second launch with tolva://switch brings the list back', async () => {
+    const { session, server } = desktop;
     // The installation was used last, so a plain start opens it.
     fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
     fs.writeFileSync(session.installationsFile(), JSON.stringify({ list: [server.origin], last: server.origin, standard: null }));
@@ -112,18 +98,10 @@ describe('app links', { skip }, () => {
 });
 
 describe('a start page framed by another site', { skip }, () => {
-  let session;
-  let server;
-  before(async () => {
-    session = await Session.start();
-    server = await InstallationServer.start();
-  });
-  after(async () => {
-    await session?.stop();
-    await server?.stop();
-  });
+  const desktop = useDesktop();
 
   test('gets no answers, so it cannot be steered from outside', async () => {
+    const { session, server } = desktop;
     // A standard installation: a start page whose commands are answered
     // opens it at once, so a request for it shows that the page got answers.
     const standard = `${server.origin}/standard`;
