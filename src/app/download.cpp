@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "url/percent_encoding.h"
+
 namespace download {
 namespace {
 
@@ -22,54 +24,6 @@ namespace fs = std::filesystem;
 Targets TARGETS;
 
 constexpr std::string_view kFallbackName = "Tolva-Download";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-// The bytes as UTF-8 text: each maximal ill-formed subsequence becomes one
-// U+FFFD, as the Unicode standard recommends, so a truncated sequence costs
-// one replacement and a stray byte one each.
-std::string lossy_utf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      text += bytes[i++];
-      continue;
-    }
-    // How many continuation bytes follow the lead byte, and the range of the
-    // first one (narrower after E0, ED, F0 and F4 to rule out overlong forms,
-    // surrogates and code points above U+10FFFF).
-    int needed = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    std::size_t end = i + 1;
-    int found = 0;
-    while (found < needed && end < bytes.size()) {
-      const auto next = static_cast<unsigned char>(bytes[end]);
-      if (next < (found == 0 ? low : 0x80) || next > (found == 0 ? high : 0xBF)) break;
-      ++end;
-      ++found;
-    }
-    if (needed > 0 && found == needed)
-      text.append(bytes.substr(i, end - i));
-    else
-      text.append(kReplacement);
-    i = end;
-  }
-  return text;
-}
-
 // The last component of the proposed destination when that is a file name.
 // Trailing separators and "." are not components, so "a/b.pdf/" ends in
 // "b.pdf"; a path ending in the root or ".." ends in no name.
@@ -78,7 +32,7 @@ std::optional<std::string> proposed_name(const fs::path& destination) {
   for (const auto& part : destination)
     if (!part.empty() && part != ".") last = part;
   if (last.empty() || last.has_root_directory() || last == "..") return std::nullopt;
-  return lossy_utf8(last.native());
+  return url::valid_utf8(last.native());
 }
 
 // The last segment of the address's path as the serialised address writes
@@ -171,7 +125,7 @@ bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& tar
   // Downloaded programs, scripts and desktop entries stay in the Downloads
   // folder unopened: opening them would run code from the web unchecked.
   if (app.executable_content(*destination)) return true;
-  (void)app.open_path(lossy_utf8(destination->native()));  // an opener error is dropped
+  (void)app.open_path(url::valid_utf8(destination->native()));  // an opener error is dropped
   return true;
 }
 

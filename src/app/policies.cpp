@@ -15,6 +15,7 @@
 #include "config/config.h"
 #include "installations/installations.h"
 #include "installations/store.h"
+#include "url/percent_encoding.h"
 
 namespace app {
 namespace {
@@ -31,30 +32,11 @@ Installations snapshot(shell::App& app) {
   return store ? store->get() : Installations{};
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The local file a file: address names: its path with percent escapes
 // decoded. The host is left out because the system's opener ignores it too.
 // Nothing for a path with an encoded NUL, which names no file we could check.
 std::optional<std::filesystem::path> file_path(const url::Url& address) {
-  const std::string encoded = address.pathname();
-  std::string decoded;
-  decoded.reserve(encoded.size());
-  for (size_t i = 0; i < encoded.size(); ++i) {
-    const int high = i + 2 < encoded.size() ? hex_value(encoded[i + 1]) : -1;
-    const int low = i + 2 < encoded.size() ? hex_value(encoded[i + 2]) : -1;
-    if (encoded[i] == '%' && high >= 0 && low >= 0) {
-      decoded.push_back(static_cast<char>(high * 16 + low));
-      i += 2;
-    } else {
-      decoded.push_back(encoded[i]);
-    }
-  }
+  const std::string decoded = url::percent_decode(address.pathname());
   if (decoded.find('\0') != std::string::npos) return std::nullopt;
   return std::filesystem::path(decoded);
 }

@@ -41,4 +41,6 @@ std::string percent_decode(std::string_view input) {
   return out;
 }
 
+std::string valid_utf8(std::string_view bytes) { return detail::to_valid_utf8(bytes); }
+
 }  // namespace url

@@ -55,4 +55,8 @@ inline std::string percent_encode(std::string_view utf8, const EncodeSet& set) {
 // spell; any other "%" stays. The result is bytes, not necessarily UTF-8.
 std::string percent_decode(std::string_view input);
 
+// The bytes as well-formed UTF-8: every maximal ill-formed subsequence becomes
+// one U+FFFD, as the Encoding standard's UTF-8 decoder reads them.
+std::string valid_utf8(std::string_view bytes);
+
 }  // namespace url
