@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "shell/gtk/app_core.h"
+#include "shell/gtk/color_scheme.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/test_hook.h"
@@ -37,6 +38,8 @@ void fail_setup(Session& session, const std::string& error) {
 void on_startup(GApplication*, gpointer data) {
   auto& session = *static_cast<Session*>(data);
   AppCore& app = session.app;
+  // First, so that the portal's answer is on its way while the rest starts.
+  follow_desktop_color_scheme();
   auto web_data = make_web_data(app.config(), app.invoke_key());
   if (!web_data) return fail_setup(session, web_data.error());
   app.set_web_data(std::move(web_data.value()));
