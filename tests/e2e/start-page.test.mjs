@@ -60,18 +60,6 @@ function writeInstallations(session, record) {
   fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
 }
 
-async function quit(app) {
-  await app.request({ op: 'quit' });
-  await app.exited;
-}
-
-// A new first instance: an app left running by a failed test would turn the
-// launch into a second instance, which only hands over and ends.
-async function launchAlone(session, options) {
-  for (const running of session.apps) await running.stop();
-  return session.launch([], options);
-}
-
 describe('the start page', { skip }, () => {
   let session;
   let server; // http://127.0.0.1:PORT
@@ -95,7 +83,7 @@ describe('the start page', { skip }, () => {
   });
 
   test('typing an address with scheme and Enter opens it with the app cookie', async () => {
-    app = await launchAlone(session);
+    app = await session.launchAlone();
     await startPageReady(app);
     assert.equal(await shown(app, 'empty'), true);
 
@@ -169,10 +157,10 @@ describe('the start page', { skip }, () => {
     await clickElement(session, app, '#installations .item');
     await at(app, team);
     assert.deepEqual(session.readInstallations(), { list: [team], last: team, standard: null });
-    await quit(app);
+    await app.quit();
 
     const seen = server.requests.length;
-    app = await launchAlone(session);
+    app = await session.launchAlone();
     await at(app, team);
     assert.equal(await app.eval('return history.length'), 1);
     // The cookie of the earlier run is sent without a new remember_installation.
@@ -180,7 +168,7 @@ describe('the start page', { skip }, () => {
     assert.equal(first.path, '/team');
     assert.deepEqual([...new Set(appCookieValues(first))], ['linux/0.1.0'],
       `Cookie: ${first.cookie}`);
-    await quit(app);
+    await app.quit();
   });
 
   test('a plain start opens the listed standard installation, else the last', async () => {
@@ -191,10 +179,10 @@ describe('the start page', { skip }, () => {
     ];
     for (const { standard, opens } of cases) {
       writeInstallations(session, { list: [team, other], last: team, standard });
-      const started = await launchAlone(session);
+      const started = await session.launchAlone();
       await at(started, opens);
       assert.equal(await started.eval('return history.length'), 1);
-      await quit(started);
+      await started.quit();
     }
   });
 
@@ -211,7 +199,7 @@ describe('the start page', { skip }, () => {
   for (const { name, env, dark, background, text, list } of schemes) {
     test(`the list of ${list.length} in the ${name} scheme`, async () => {
       writeInstallations(session, { list, last: null, standard: null });
-      const started = await launchAlone(session, { env });
+      const started = await session.launchAlone({ env });
       await startPageReady(started);
       assert.deepEqual(await started.eval(`return {
         dark: matchMedia('(prefers-color-scheme: dark)').matches,
@@ -223,7 +211,7 @@ describe('the start page', { skip }, () => {
       await delay(2000); // for the picture only: rendering lags behind the page
       assert.ok(await session.screenshot(path.join(artifacts,
         `start-page-${list.length}-installations-${name}.png`)));
-      await quit(started);
+      await started.quit();
     });
   }
 });

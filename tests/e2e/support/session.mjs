@@ -165,6 +165,13 @@ export class Session {
     return app;
   }
 
+  // A new first instance: an app left running by a failed test would turn the
+  // launch into a second instance, which only hands over and ends.
+  async launchAlone(options) {
+    for (const running of this.apps) await running.stop();
+    return this.launch([], options);
+  }
+
   // A second launch: a process that ends on its own.
   async launchSecond(args = []) {
     const child = spawn(testBinary, args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -243,6 +250,12 @@ export class RunningApp {
   async windows() {
     const answer = await this.request({ op: 'windows' });
     return answer.windows ?? answer.value ?? [];
+  }
+
+  // Quits through the control channel and waits until the process has ended.
+  async quit() {
+    await this.request({ op: 'quit' });
+    await this.exited;
   }
 
   async stop() {
