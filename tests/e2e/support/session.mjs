@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
-const buildDir = process.env.TOLVA_BUILD_DIR ?? path.resolve(import.meta.dirname, '../../../build');
+export const buildDir = process.env.TOLVA_BUILD_DIR ?? path.resolve(import.meta.dirname, '../../../build');
 export const testBinary = path.join(buildDir, 'src/app/tolva-testing');
 export const haveBinary = fs.existsSync(testBinary);
 
