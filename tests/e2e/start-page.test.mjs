@@ -198,6 +198,29 @@ describe('the start page', { skip }, () => {
     }
   });
 
+  test('an installation at an IPv6 address gets the app cookie on its first request', async (t) => {
+    let ipv6;
+    try {
+      ipv6 = await InstallationServer.start({ host: '::1' });
+    } catch (error) {
+      t.skip(`no IPv6 loopback address here: ${error.message}`);
+      return;
+    }
+    try {
+      writeInstallations(session, { list: [], last: null, standard: null });
+      const started = await launchAlone(session);
+      await startPageReady(started);
+      await typeAddress(session, started, `${ipv6.origin}/team`);
+      await waitFor(() => ipv6.requests.length > 0, { what: 'a request of the installation' });
+      const [first] = ipv6.requests;
+      assert.equal(first.path, '/team');
+      assert.ok(cookies(first).includes('tolva_app=linux/0.1.0'), `Cookie: ${first.cookie}`);
+      await quit(started);
+    } finally {
+      await ipv6.stop();
+    }
+  });
+
   // Screenshots (artefacts to look at) of the list in both schemes; the
   // palette is checked on the page, the rest by eye.
   const schemes = [
