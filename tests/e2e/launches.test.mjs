@@ -8,6 +8,7 @@ import { setTimeout as delay } from 'node:timers/promises';
 import { describe, test } from 'node:test';
 
 import { useDesktop } from './support/fixtures.mjs';
+import { clickElement } from './support/pointer.mjs';
 import { haveBinary, startPageReady, testBinary, waitFor } from './support/session.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
@@ -73,5 +74,80 @@ describe('launch arguments', { skip }, () => {
         assert.equal(second.output, '');
       }
     }
+  });
+});
+
+describe('a launch after the window main was closed', { skip }, () => {
+  const desktop = useDesktop();
+  const MAIL = 'mailto:team@example.org?subject=Hallo';
+
+  // The installation page hands a mail link to the system by itself once it
+  // has loaded; its link opens a pop-up (the person clicks it), and a moment
+  // later the page closes its own window.
+  const TEAM = `<!doctype html><html><head><title>Team</title></head><body>
+    <p><a id="popup" href="/team/popup" target="_blank">Im neuen Fenster</a></p>
+    <script>
+      document.getElementById('popup').addEventListener('click', () => setTimeout(() => window.close(), 500));
+      setTimeout(() => { location.href = ${JSON.stringify(MAIL)}; }, 300);
+    </script></body></html>`;
+
+  const labels = async (app) => (await app.windows()).map((window) => window.label);
+  const mails = (session) => session.opened().filter((address) => address === MAIL).length;
+
+  // Leaves the pop-up open and the window main closed.
+  async function closeMain(session, app) {
+    const before = await labels(app);
+    await clickElement(session, app, '#popup');
+    await waitFor(async () => {
+      const now = await labels(app);
+      return !now.includes('main') && now.length === before.length;
+    }, { what: 'a pop-up open and the window main closed' });
+    return labels(app);
+  }
+
+  test('opens a new main on the start page with the policies of the first, then routes its link', async () => {
+    const { session, server } = desktop;
+    const installation = `${server.origin}/team`;
+    server.route('/team', TEAM);
+    server.route('/team/popup', '<!doctype html><title>Pop-up</title><p>Pop-up</p>');
+    writeInstallations(session, { list: [installation], last: installation, standard: null });
+    const app = await session.launch();
+    await at(app, installation);
+    await waitFor(() => mails(session) === 1, { what: 'the first mail link at the system' });
+
+    const cases = [
+      // A plain launch: the start page opens the installation used last, whose
+      // page gets the page script, and whose mail link goes to the system.
+      { args: [], check: async () => {
+        await at(app, installation);
+        await waitFor(() => app.eval('return window.__TOLVA_APP__?.platform === "linux"'),
+          { what: 'the page script in the new main' });
+        await waitFor(() => mails(session) === 2, { what: 'the mail link of the new main at the system' });
+      } },
+      // An app link waits for the new main's start page, which shows the list.
+      { args: ['tolva://switch'], check: async () => {
+        const requests = server.requestsTo('/team').length;
+        await at(app, START_PAGE);
+        await startPageReady(app);
+        assert.deepEqual(await app.eval(
+          "return [...document.querySelectorAll('#installations .item')].map((b) => b.textContent)"),
+        [`127.0.0.1:${server.port}/team`]);
+        await delay(1000);
+        assert.equal(await href(app), START_PAGE);
+        assert.equal(server.requestsTo('/team').length, requests);
+      } },
+    ];
+    for (const { args, check } of cases) {
+      const open = await closeMain(session, app);
+      const second = await session.launchSecond(args);
+      assert.equal(second.code, 0, second.output);
+      const main = await waitFor(async () => (await app.windows()).find((w) => w.label === 'main'),
+        { what: `a new window main after a launch with [${args}]` });
+      assert.equal(main.title, 'Tolva');
+      // Nothing that was open was closed.
+      assert.deepEqual((await labels(app)).filter((label) => label !== 'main'), open);
+      await check();
+    }
+    assert.equal(app.exitCode, null);
   });
 });

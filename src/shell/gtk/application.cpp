@@ -82,17 +82,18 @@ std::vector<std::string> links_of(AppCore& app, GApplicationCommandLine* command
                       });
 }
 
-// A later launch: the single-instance callback runs on a worker, and the
-// launch's app links arrive as one app-link event.
+// A later launch: the launch's app links arrive as one app-link event, and
+// the single-instance callback runs on a worker. The event is queued first,
+// so whatever the callback asks of the main thread comes after it.
 void second_launch(AppCore& app, std::vector<std::string> arguments, std::vector<std::string> links,
                    std::string cwd) {
+  if (!links.empty()) main_thread::post([&app, links] { app.deliver_app_links(links); });
   for (const auto& service : app.builder().services) {
     if (service.kind != Builder::Service::single_instance || !service.on_second_launch) continue;
     app.spawn([&app, callback = service.on_second_launch, arguments, cwd] {
       callback(app, arguments, cwd);
     });
   }
-  if (!links.empty()) main_thread::post([&app, links] { app.deliver_app_links(links); });
 }
 
 int on_command_line(GApplication* application, GApplicationCommandLine* command_line,
