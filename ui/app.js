@@ -28,6 +28,18 @@ function dropRoute() {
   }
 }
 
+// The page opens by itself only addresses of the web (http and https, written out in full): an
+// entry of a hand-edited file that names the start page, or a path relative to it, would have the
+// page load itself over and over.
+function webAddress(address) {
+  try {
+    const { protocol } = new URL(address);
+    return protocol === 'https:' || protocol === 'http:';
+  } catch {
+    return false;
+  }
+}
+
 function fragment() {
   return location.hash.slice(1);
 }
@@ -205,7 +217,8 @@ async function start() {
   element('version').textContent = `Version ${info.version}`;
 
   const startAddress = [record.standard, record.last].find(
-    (address) => typeof address === 'string' && address !== '' && record.list.includes(address),
+    (address) =>
+      typeof address === 'string' && record.list.includes(address) && webAddress(address),
   );
   if (route === '' && startAddress) {
     window.location.replace(startAddress);

@@ -198,6 +198,19 @@ describe('the start page', { skip }, () => {
     }
   });
 
+  test('a plain start whose last entry is the start page itself shows the list', async () => {
+    writeInstallations(session, { list: [START_PAGE, team], last: START_PAGE, standard: null });
+    const started = await launchAlone(session);
+    await startPageReady(started);
+    // The document stays: the page does not load itself again.
+    const loaded = await started.eval('return performance.timeOrigin');
+    await delay(1500);
+    assert.equal(await started.eval('return performance.timeOrigin'), loaded);
+    assert.equal(
+      await started.eval("return document.querySelectorAll('#installations li').length"), 2);
+    await quit(started);
+  });
+
   test('an installation at an IPv6 address gets the app cookie on its first request', async (t) => {
     let ipv6;
     try {
