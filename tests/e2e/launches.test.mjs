@@ -53,7 +53,8 @@ describe('launch arguments', { skip }, () => {
     await at(app, installation);
     // Each case starts on the installation page; the one that leaves it comes last.
     const cases = [
-      ...NOT_LINKS.map((argument) => ({ args: [argument], ignored: [argument], shows: installation })),
+      ...NOT_LINKS.map((argument) =>
+        ({ args: [argument], ignored: [argument], shows: installation })),
       { args: ['tolva://switch'], ignored: [], shows: START_PAGE },
     ];
     for (const { args, ignored, shows } of cases) {
@@ -61,7 +62,8 @@ describe('launch arguments', { skip }, () => {
       const second = await session.launchSecond(args);
       assert.equal(second.code, 0, second.output);
       for (const argument of ignored) {
-        assert.equal(linesAbout(second.output, argument).length, 1, `${argument} in:\n${second.output}`);
+        assert.equal(linesAbout(second.output, argument).length, 1,
+          `${argument} in:\n${second.output}`);
       }
       if (shows === installation) {
         // Nothing to wait for: the page must simply stay as it is.
@@ -87,7 +89,8 @@ describe('a launch after the window main was closed', { skip }, () => {
   const TEAM = `<!doctype html><html><head><title>Team</title></head><body>
     <p><a id="popup" href="/team/popup" target="_blank">Im neuen Fenster</a></p>
     <script>
-      document.getElementById('popup').addEventListener('click', () => setTimeout(() => window.close(), 500));
+      document.getElementById('popup').addEventListener('click',
+        () => setTimeout(() => window.close(), 500));
       setTimeout(() => { location.href = ${JSON.stringify(MAIL)}; }, 300);
     </script></body></html>`;
 
@@ -105,7 +108,7 @@ describe('a launch after the window main was closed', { skip }, () => {
     return labels(app);
   }
 
-  test('opens a new main on the start page with the policies of the first, then routes its link', async () => {
+  test('opens a new main as start-up does, then routes its link', async () => {
     const { session, server } = desktop;
     const installation = `${server.origin}/team`;
     server.route('/team', TEAM);
@@ -122,16 +125,17 @@ describe('a launch after the window main was closed', { skip }, () => {
         await at(app, installation);
         await waitFor(() => app.eval('return window.__TOLVA_APP__?.platform === "linux"'),
           { what: 'the page script in the new main' });
-        await waitFor(() => mails(session) === 2, { what: 'the mail link of the new main at the system' });
+        await waitFor(() => mails(session) === 2,
+          { what: 'the mail link of the new main at the system' });
       } },
       // An app link waits for the new main's start page, which shows the list.
       { args: ['tolva://switch'], check: async () => {
         const requests = server.requestsTo('/team').length;
         await at(app, START_PAGE);
         await startPageReady(app);
-        assert.deepEqual(await app.eval(
-          "return [...document.querySelectorAll('#installations .item')].map((b) => b.textContent)"),
-        [`127.0.0.1:${server.port}/team`]);
+        const items = "return [...document.querySelectorAll('#installations .item')]" +
+          '.map((b) => b.textContent)';
+        assert.deepEqual(await app.eval(items), [`127.0.0.1:${server.port}/team`]);
         await delay(1000);
         assert.equal(await href(app), START_PAGE);
         assert.equal(server.requestsTo('/team').length, requests);
