@@ -71,7 +71,8 @@ Result<std::shared_ptr<Window>> AppCore::create_window(WindowOptions options) {
     // GTK builds windows on the main thread only; the worker waits for it.
     std::promise<Result<std::shared_ptr<Window>>> built;
     auto answer = built.get_future();
-    main_thread::post([this, &options, &built] { built.set_value(create_window(std::move(options))); });
+    main_thread::post(
+        [this, &options, &built] { built.set_value(create_window(std::move(options))); });
     return answer.get();
   }
   auto window = build_window(*this, std::move(options));
