@@ -28,6 +28,18 @@ function dropRoute() {
   }
 }
 
+// The page opens by itself only addresses of the web (http and https, written out in full): an
+// entry of a hand-edited file that names the start page, or a path relative to it, would have the
+// page load itself over and over.
+function webAddress(address) {
+  try {
+    const { protocol } = new URL(address);
+    return protocol === 'https:' || protocol === 'http:';
+  } catch {
+    return false;
+  }
+}
+
 function fragment() {
   return location.hash.slice(1);
 }
@@ -93,24 +105,36 @@ function render(record) {
   element('standard-hint').hidden = rows.length < 2;
 }
 
+// How long the card must have been on screen, with the pairing it shows, before its buttons take
+// an answer: the delay of the browsers' security prompts. A page that asks the person to press
+// Enter and opens a pairing link at that moment must not have the key press meant for it confirm
+// the card.
+const CONFIRM_DELAY_MS = 1000;
+
 // Shows the card for a pairing link from outside. Assigning the handlers (rather than adding
-// listeners) keeps exactly one pairing armed: a later link replaces an earlier one, and either
-// answer disarms both buttons, so a declined link can never be redeemed afterwards.
+// listeners) keeps exactly one pairing armed: a later link replaces an earlier one (and starts the
+// delay again), and either answer disarms both buttons, so a declined link can never be redeemed
+// afterwards.
 function confirmPairing(link) {
   const card = element('confirm');
   const yes = element('confirm-yes');
   const no = element('confirm-no');
+  const shownAt = performance.now();
+  const early = () => performance.now() - shownAt < CONFIRM_DELAY_MS;
   const disarm = () => {
     yes.onclick = null;
     no.onclick = null;
   };
   element('confirm-host').textContent = label(link.url);
   card.hidden = false;
+  // A key press on the focused button arrives as a click too.
   yes.onclick = () => {
+    if (early()) return;
     disarm();
     quietly(open(link.url, pairingTarget(link)));
   };
   no.onclick = () => {
+    if (early()) return;
     disarm();
     card.hidden = true;
   };
@@ -193,7 +217,8 @@ async function start() {
   element('version').textContent = `Version ${info.version}`;
 
   const startAddress = [record.standard, record.last].find(
-    (address) => typeof address === 'string' && address !== '' && record.list.includes(address),
+    (address) =>
+      typeof address === 'string' && record.list.includes(address) && webAddress(address),
   );
   if (route === '' && startAddress) {
     window.location.replace(startAddress);

@@ -7,8 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/main_window.h"
 #include "app/state.h"
 #include "config/config.h"
+#include "menu/menu.h"
 
 namespace app {
 
@@ -64,7 +66,15 @@ void on_app_links(shell::App& app, const std::string& payload) {
 
 void on_second_launch(shell::App& app) {
   auto window = app.window("main");
-  if (!window) return;
+  if (!window) {
+    // The person closed "main" while another window kept the app running:
+    // without a new one the app could not be brought back. It starts at the
+    // zoom of a new view, and a route that this launch or an earlier one
+    // left waiting reaches its start page.
+    if (auto* zoom = app.state<menu::Zoom>()) *zoom->factor.lock() = 0.0;  // poisoned or not
+    (void)open_main_window(app);
+    return;
+  }
   window->unminimize();
   window->set_focus();
 }

@@ -21,7 +21,8 @@ void show_start(shell::App& app, const std::string& route);
 // The app-link listener: a JSON array of absolute addresses; routes the first.
 void on_app_links(shell::App& app, const std::string& payload);
 
-// A second launch of the app: un-minimise and focus the window "main".
+// A second launch of the app: un-minimise and focus the window "main", or,
+// when it was closed, open a new one as start-up does. Runs on a worker.
 void on_second_launch(shell::App& app);
 
 }  // namespace app

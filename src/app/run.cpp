@@ -9,11 +9,9 @@
 #include <string>
 
 #include "app/dispatcher.h"
-#include "app/download.h"
-#include "app/policies.h"
+#include "app/main_window.h"
 #include "app/routes.h"
 #include "app/state.h"
-#include "common/platform.h"
 #include "config/config.h"
 #include "installations/store.h"
 #include "menu/menu.h"
@@ -35,21 +33,7 @@ common::Result<void> setup(shell::App& app) {
   // the start page's first commands find it.
   app.states().manage(installations::Store::load(app.config_dir()));
 
-  std::string script = page_script_text(common::PLATFORM, app.package_version().text(),
-                                        config::page_script());
-
-  shell::WindowOptions options;
-  options.label = "main";
-  options.url = std::string(config::START_PAGE);
-  options.hooks = main_window_hooks(app, std::move(script));
-  options.title = "Tolva";
-  options.inner_size = {1280, 860};
-  options.min_inner_size = shell::Size{400, 600};
-  options.hooks.download = [&app](shell::Window&, shell::DownloadEvent& event) {
-    return download::download(app, event);
-  };
-  auto window = app.create_window(std::move(options));
-  if (!window) return common::Error{window.error()};
+  if (auto window = open_main_window(app); !window) return window;
 
   app.listen_app_links([&app](const std::string& payload) { on_app_links(app, payload); });
 

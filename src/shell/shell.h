@@ -125,7 +125,8 @@ class App {
 
   // The window with this label, or null. Any thread.
   virtual std::shared_ptr<Window> window(std::string_view label) = 0;
-  // Creates a window with its webview. Main thread only.
+  // Creates a window with its webview. On the main thread, or from a worker,
+  // which then waits until the main thread has built it.
   virtual Result<std::shared_ptr<Window>> create_window(WindowOptions options) = 0;
 
   // The asynchronous runtime: runs the task on a worker thread; nobody waits.

@@ -186,6 +186,42 @@ describe('the start page', { skip }, () => {
     }
   });
 
+  test('a plain start whose last entry is the start page itself shows the list', async () => {
+    writeInstallations(session, { list: [START_PAGE, team], last: START_PAGE, standard: null });
+    const started = await launchAlone(session);
+    await startPageReady(started);
+    // The document stays: the page does not load itself again.
+    const loaded = await started.eval('return performance.timeOrigin');
+    await delay(1500);
+    assert.equal(await started.eval('return performance.timeOrigin'), loaded);
+    assert.equal(
+      await started.eval("return document.querySelectorAll('#installations li').length"), 2);
+    await quit(started);
+  });
+
+  test('an installation at an IPv6 address gets the app cookie on its first request', async (t) => {
+    let ipv6;
+    try {
+      ipv6 = await InstallationServer.start({ host: '::1' });
+    } catch (error) {
+      t.skip(`no IPv6 loopback address here: ${error.message}`);
+      return;
+    }
+    try {
+      writeInstallations(session, { list: [], last: null, standard: null });
+      const started = await launchAlone(session);
+      await startPageReady(started);
+      await typeAddress(session, started, `${ipv6.origin}/team`);
+      await waitFor(() => ipv6.requests.length > 0, { what: 'a request of the installation' });
+      const [first] = ipv6.requests;
+      assert.equal(first.path, '/team');
+      assert.ok(cookies(first).includes('tolva_app=linux/0.1.0'), `Cookie: ${first.cookie}`);
+      await quit(started);
+    } finally {
+      await ipv6.stop();
+    }
+  });
+
   // Screenshots (artefacts to look at) of the list in both schemes; the
   // palette is checked on the page, the rest by eye.
   const schemes = [

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <random>
 
 #include "shell/gtk/hook_call.h"
@@ -66,6 +67,14 @@ std::shared_ptr<Window> AppCore::window(std::string_view label) {
 }
 
 Result<std::shared_ptr<Window>> AppCore::create_window(WindowOptions options) {
+  if (!main_thread::is_current()) {
+    // GTK builds windows on the main thread only; the worker waits for it.
+    std::promise<Result<std::shared_ptr<Window>>> built;
+    auto answer = built.get_future();
+    main_thread::post(
+        [this, &options, &built] { built.set_value(create_window(std::move(options))); });
+    return answer.get();
+  }
   auto window = build_window(*this, std::move(options));
   if (!window) return Error{window.error()};
   return std::shared_ptr<Window>(window.value());

@@ -13,6 +13,7 @@
 #include "shell/gtk/app_core.h"
 #include "shell/gtk/color_scheme.h"
 #include "shell/gtk/downloads.h"
+#include "shell/gtk/launch_links.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/test_hook.h"
 
@@ -71,17 +72,31 @@ std::vector<std::string> command_line_arguments(GApplicationCommandLine* command
   return arguments;
 }
 
-// A later launch: the single-instance callback runs on a worker, and the
-// launch's arguments (after the program) arrive as one app-link event.
-void second_launch(AppCore& app, std::vector<std::string> arguments, std::string cwd) {
-  std::vector<std::string> links(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+// The launch's arguments after the program that are app links. Each other
+// argument is named in one line on the standard error of the launching
+// process (a later launch's own, not the running instance's).
+std::vector<std::string> links_of(AppCore& app, GApplicationCommandLine* command_line,
+                                  const std::vector<std::string>& arguments) {
+  const std::vector<std::string> after_program(arguments.begin() + (arguments.empty() ? 0 : 1),
+                                               arguments.end());
+  return launch_links(after_program, app_link_schemes(app.config().settings),
+                      [command_line](const std::string& line) {
+                        g_application_command_line_printerr(command_line, "%s\n", line.c_str());
+                      });
+}
+
+// A later launch: the launch's app links arrive as one app-link event, and
+// the single-instance callback runs on a worker. The event is queued first,
+// so whatever the callback asks of the main thread comes after it.
+void second_launch(AppCore& app, std::vector<std::string> arguments, std::vector<std::string> links,
+                   std::string cwd) {
+  if (!links.empty()) main_thread::post([&app, links] { app.deliver_app_links(links); });
   for (const auto& service : app.builder().services) {
     if (service.kind != Builder::Service::single_instance || !service.on_second_launch) continue;
     app.spawn([&app, callback = service.on_second_launch, arguments, cwd] {
       callback(app, arguments, cwd);
     });
   }
-  if (!links.empty()) main_thread::post([&app, links] { app.deliver_app_links(links); });
 }
 
 int on_command_line(GApplication* application, GApplicationCommandLine* command_line,
@@ -90,13 +105,13 @@ int on_command_line(GApplication* application, GApplicationCommandLine* command_
   auto arguments = command_line_arguments(command_line);
   if (g_application_command_line_get_is_remote(command_line)) {
     const char* cwd = g_application_command_line_get_cwd(command_line);
-    second_launch(session.app, std::move(arguments), cwd ? cwd : "");
+    auto links = links_of(session.app, command_line, arguments);
+    second_launch(session.app, std::move(arguments), std::move(links), cwd ? cwd : "");
     return 0;
   }
   if (session.launched) return 0;
   session.launched = true;
-  session.app.set_launch_links(
-      std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
+  session.app.set_launch_links(links_of(session.app, command_line, arguments));
   // The setup step runs from the loop; until it has made its window, the
   // hold keeps the application from ending for want of one.
   g_application_hold(application);

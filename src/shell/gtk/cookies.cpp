@@ -13,6 +13,13 @@ namespace shell::gtk {
 namespace {
 
 std::string soup_domain(const std::string& domain) {
+  // The domain is a host as the URL standard writes it, an IPv6 address in
+  // brackets; libsoup matches it against the bare address GLib gives for
+  // the request's host.
+  if (domain.size() > 2 && domain.front() == '[' && domain.back() == ']') {
+    std::string address = domain.substr(1, domain.size() - 2);
+    if (g_hostname_is_ip_address(address.c_str())) return address;
+  }
   if (domain.empty() || domain.front() == '.' || g_hostname_is_ip_address(domain.c_str()))
     return domain;
   return "." + domain;
@@ -32,8 +39,7 @@ SoupSameSitePolicy same_site(common::SameSite policy) {
 
 }  // namespace
 
-void add_cookie(WebKitNetworkSession* session, const common::Cookie& cookie) {
-  if (!session || cookie.domain.empty()) return;
+SoupCookie* soup_cookie(const common::Cookie& cookie) {
   const int max_age =
       cookie.max_age ? static_cast<int>(std::clamp<std::int64_t>(*cookie.max_age, 0, INT_MAX)) : -1;
   SoupCookie* soup =
@@ -42,6 +48,12 @@ void add_cookie(WebKitNetworkSession* session, const common::Cookie& cookie) {
   soup_cookie_set_secure(soup, cookie.secure);
   soup_cookie_set_http_only(soup, cookie.http_only);
   soup_cookie_set_same_site_policy(soup, same_site(cookie.same_site));
+  return soup;
+}
+
+void add_cookie(WebKitNetworkSession* session, const common::Cookie& cookie) {
+  if (!session || cookie.domain.empty()) return;
+  SoupCookie* soup = soup_cookie(cookie);
   // The store copies the cookie; the outcome is not reported to anyone.
   webkit_cookie_manager_add_cookie(webkit_network_session_get_cookie_manager(session), soup,
                                    nullptr, nullptr, nullptr);

@@ -10,4 +10,7 @@ namespace shell::gtk {
 // Main thread. A cookie without a domain cannot be stored and is skipped.
 void add_cookie(WebKitNetworkSession* session, const common::Cookie& cookie);
 
+// The cookie as libsoup holds it; the caller owns the result.
+SoupCookie* soup_cookie(const common::Cookie& cookie);
+
 }  // namespace shell::gtk

@@ -11,7 +11,7 @@ export class InstallationServer {
 
   // Listens on 127.0.0.1 unless another loopback address is given: cookies
   // ignore the port, so a site that must not share the installations'
-  // cookies needs a host of its own (127.0.0.2, for instance).
+  // cookies needs a host of its own (127.0.0.2, for instance, or ::1).
   static async start({ host = '127.0.0.1' } = {}) {
     const server = new InstallationServer();
     server.host = host;
@@ -25,7 +25,8 @@ export class InstallationServer {
   }
 
   get origin() {
-    return `http://${this.host}:${this.port}`;
+    const host = this.host.includes(':') ? `[${this.host}]` : this.host;  // IPv6 in brackets
+    return `http://${host}:${this.port}`;
   }
 
   // The requests whose path starts with the prefix.

@@ -15,6 +15,8 @@ const target = (url, code = CODE) => `${url}/app/pair#${code}`;
 
 const INVALID_ADDRESS = 'Das ist keine gültige Adresse und kein gültiger Link aus Tolva.';
 const INVALID_PAIRING = 'Der Link zum Verbinden ist ungültig. Erzeuge in Tolva einen neuen.';
+// How long the card must have been on screen before its buttons take an answer.
+const SETTLED = 1000;
 
 let page;
 afterEach(closePages);
@@ -42,6 +44,7 @@ describe('a pairing link from outside', () => {
     assert.deepEqual(card(), { shown: true, host: 'localhost:8080/second' });
     assert.equal(page.document.activeElement, page.byId('confirm-yes'));
     assert.deepEqual(redeemed(), staying);
+    page.pass(SETTLED);
     page.byId('confirm-yes').click();
     await settle();
     assert.deepEqual(redeemed(), leaving(SECOND, target(SECOND)));
@@ -56,15 +59,18 @@ describe('a pairing link from outside', () => {
     await page.arrive(route(FIRST));
     assert.deepEqual(card(), { shown: true, host: 'first.example.com' });
     assert.equal(page.window.location.href, PAGE);
+    page.pass(SETTLED);
     page.byId('confirm-no').click();
     assert.equal(card().shown, false);
     await page.arrive(route(SECOND, OTHER_CODE));
     assert.deepEqual(card(), { shown: true, host: 'localhost:8080/second' });
+    page.pass(SETTLED);
     page.byId('confirm-no').click();
     page.byId('confirm-yes').click();
     await settle();
     assert.deepEqual(redeemed(), staying);
     await page.arrive(route(SECOND, OTHER_CODE));
+    page.pass(SETTLED);
     page.byId('confirm-yes').click();
     await settle();
     assert.deepEqual(redeemed(), leaving(SECOND, target(SECOND, OTHER_CODE)));
@@ -75,6 +81,7 @@ describe('a pairing link from outside', () => {
     await page.arrive(route(FIRST));
     await page.arrive(route(SECOND, OTHER_CODE));
     assert.deepEqual(card(), { shown: true, host: 'localhost:8080/second' });
+    page.pass(SETTLED);
     page.byId('confirm-yes').click();
     await settle();
     assert.deepEqual(redeemed(), leaving(SECOND, target(SECOND, OTHER_CODE)));
@@ -84,6 +91,7 @@ describe('a pairing link from outside', () => {
     page = await openPage({ shell: fakeShell({}, { pendingLink: route(FIRST) }) });
     await page.arrive(route(FIRST), { pending: false });
     assert.deepEqual(card(), { shown: true, host: 'first.example.com' });
+    page.pass(SETTLED);
     page.byId('confirm-yes').click();
     await settle();
     assert.deepEqual(redeemed(), leaving(FIRST, target(FIRST)));
@@ -107,6 +115,61 @@ describe('a pairing link from outside', () => {
     await page.arrive(route(FIRST), { pending: false });
     assert.equal(card().shown, false);
     assert.equal(page.window.location.href, `${PAGE}#${route(FIRST)}`);
+  });
+});
+
+describe("the card's first second", () => {
+  // Each way of answering the card, and what it does once the card has been shown long enough.
+  const answers = [
+    ['a click on "Verbinden"', () => page.byId('confirm-yes').click(),
+      { card: true, ...leaving(FIRST, target(FIRST)) }],
+    ['Enter on the focused "Verbinden"', () => page.press('Enter'),
+      { card: true, ...leaving(FIRST, target(FIRST)) }],
+    ['a click on "Abbrechen"', () => page.byId('confirm-no').click(), { card: false, ...staying }],
+  ];
+  const seen = () => ({ card: card().shown, ...redeemed() });
+
+  for (const [name, act, effect] of answers) {
+    test(`${name} does nothing before the card has been shown for a second`, async () => {
+      page = await openPage();
+      await page.arrive(route(FIRST));
+      page.pass(SETTLED - 1);
+      act();
+      await settle();
+      assert.deepEqual(seen(), { card: true, ...staying });
+      // The focus stays, and the same answer counts a moment later.
+      assert.equal(page.document.activeElement, page.byId('confirm-yes'));
+      page.pass(1);
+      act();
+      await settle();
+      assert.deepEqual(seen(), effect);
+    });
+  }
+
+  test('a second pairing link starts the second again', async () => {
+    page = await openPage();
+    await page.arrive(route(FIRST));
+    page.pass(SETTLED - 200);
+    await page.arrive(route(SECOND, OTHER_CODE));
+    page.pass(SETTLED - 1);
+    page.press('Enter');
+    await settle();
+    assert.deepEqual(seen(), { card: true, ...staying });
+    page.pass(1);
+    page.press('Enter');
+    await settle();
+    assert.deepEqual(seen(), { card: true, ...leaving(SECOND, target(SECOND, OTHER_CODE)) });
+  });
+
+  test('a link taken at start waits its second too', async () => {
+    page = await openPage({ shell: fakeShell({}, { pendingLink: route(FIRST) }) });
+    page.press('Enter');
+    await settle();
+    assert.deepEqual(seen(), { card: true, ...staying });
+    page.pass(SETTLED);
+    page.press('Enter');
+    await settle();
+    assert.deepEqual(seen(), { card: true, ...leaving(FIRST, target(FIRST)) });
   });
 });
 

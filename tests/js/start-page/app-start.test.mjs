@@ -24,6 +24,16 @@ describe('plain start', () => {
     ['opens nothing when neither is in the list', record([A], { last: C, standard: C }), null],
     ['opens nothing for an empty standard', record([A], { standard: '' }), null],
     ['opens nothing without installations', record([]), null],
+    // Only web addresses: a hand-edited file must not have the page load itself over and over.
+    ['opens nothing when the last one is the start page itself', record([PAGE], { last: PAGE }),
+      null],
+    ['opens nothing for a start page address with a route', record([`${PAGE}#switch`],
+      { standard: `${PAGE}#switch` }), null],
+    ['opens nothing for a relative address', record(['index.html'], { last: 'index.html' }), null],
+    ['opens nothing for a script address', record(['javascript:void 0'],
+      { last: 'javascript:void 0' }), null],
+    ['passes over a standard that is no web address',
+      record([PAGE, A], { last: A, standard: PAGE }), A],
   ];
   for (const [name, installations, expected] of cases) {
     test(name, async () => {

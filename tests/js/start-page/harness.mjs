@@ -103,10 +103,12 @@ export function closePages() {
   for (const page of pages) assert.deepEqual(page.errors, [], 'the page reported a script error');
 }
 
-// Opens the page the way the shell does and waits for its start sequence.
+// Opens the page the way the shell does and waits for its start sequence. The page's clock
+// (performance.now) stands still until the test lets time pass.
 export async function openPage({ shell = fakeShell(), url = PAGE } = {}) {
   const navigations = [];
   const errors = [];
+  let now = 1000;
   const virtualConsole = new VirtualConsole();
   virtualConsole.on('jsdomError', (error) => errors.push(error));
   const dom = new JSDOM(read('index.html'), {
@@ -115,6 +117,7 @@ export async function openPage({ shell = fakeShell(), url = PAGE } = {}) {
     virtualConsole,
     beforeParse(window) {
       window.__SHELL__ = shell;
+      Object.defineProperty(window.performance, 'now', { value: () => now, configurable: true });
       const location = implForWrapper(window.location);
       const navigate = location._locationObjectNavigate.bind(location);
       location._locationObjectNavigate = (target, flags = {}) => {
@@ -155,6 +158,19 @@ export async function openPage({ shell = fakeShell(), url = PAGE } = {}) {
       if (pending) shell.pendingLink = route;
       window.location.href = `${PAGE}#${route}`;
       await settle();
+    },
+    // Time passes for the page's clock.
+    pass(milliseconds) {
+      now += milliseconds;
+    },
+    // A key pressed on the focused element, as a browser handles it: the page sees the key
+    // first, and unless it prevents that, Enter activates a focused button.
+    press(key) {
+      const target = document.activeElement ?? document.body;
+      const event = new window.KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
+      if (target.dispatchEvent(event) && key === 'Enter' && target.localName === 'button') {
+        target.click();
+      }
     },
     close: () => window.close(),
   };

@@ -4,7 +4,9 @@
 #include "app/run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "app/routes.h"
 #include "app/state.h"
 #include "fake_shell.h"
 #include "installations/store.h"
@@ -88,6 +90,83 @@ TEST_F(SetupTest, FailuresOfTheWindowOrTheLaunchLinksFailTheSetup) {
   auto result = app::setup(no_links);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "cannot read the launch links");
+}
+
+// What the hooks of a window "main" do with the same page addresses: the
+// navigation and new-window answers, what reaches the system, the page
+// script, and where a download lands.
+std::vector<std::string> hook_behaviour(fake::FakeApp& app, fake::FakeWindow& main) {
+  auto& hooks = main.options.hooks;
+  std::vector<std::string> seen;
+  const auto page = *url::parse("https://a.example/team");
+  seen.push_back("navigate page " + std::to_string(hooks.navigation(page)));
+  seen.push_back("navigate mail " +
+                 std::to_string(hooks.navigation(*url::parse("mailto:a@b.example"))));
+  seen.push_back("new window page " +
+                 std::to_string(hooks.new_window(page) == shell::NewWindowResponse::allow));
+  seen.push_back("new window elsewhere " +
+                 std::to_string(hooks.new_window(*url::parse("https://b.example/")) ==
+                                shell::NewWindowResponse::allow));
+  main.take_calls();
+  hooks.page_load(main, shell::PageLoad::started, page);
+  hooks.page_load(main, shell::PageLoad::finished, page);
+  for (auto& call : main.take_calls()) seen.push_back(std::move(call));
+  shell::DownloadEvent requested =
+      shell::DownloadRequested{*url::parse("https://a.example/report.pdf"), "/proposed/report.pdf"};
+  seen.push_back("download " + std::to_string(hooks.download(main, requested)) + " to " +
+                 std::get<shell::DownloadRequested>(requested).destination.string());
+  // Finished without success: the record goes and nothing is opened.
+  shell::DownloadEvent finished =
+      shell::DownloadFinished{*url::parse("https://a.example/report.pdf"), std::nullopt, false};
+  hooks.download(main, finished);
+  for (const auto& address : app.opened_urls) seen.push_back("system " + address);
+  return seen;
+}
+
+// A fake app as start-up leaves it: the store knows one installation.
+void know_installation(fake::FakeApp& app, const std::filesystem::path& downloads) {
+  app.download_directory = downloads;
+  app.state<installations::Store>()->update(
+      [](Installations& r) { r.remember("https://a.example/team"); });
+}
+
+TEST(SecondLaunch, WithoutMainOpensOneAsStartUpDoesAndClosesNothing) {
+  const auto downloads = std::filesystem::temp_directory_path() /
+                         ("tolva-run-test-downloads-" + std::to_string(getpid()));
+  SetupApp started;
+  ASSERT_TRUE(app::setup(started));
+  know_installation(started, downloads);
+  auto first = started.fake_window("main");
+
+  // Later: the person closed "main", a pop-up kept the app running and the
+  // zoom had been changed.
+  fake::FakeApp later;
+  later.registry.manage(installations::Store::load(std::nullopt));
+  later.registry.manage(std::make_shared<app::Current>());
+  later.registry.manage(std::make_shared<app::PendingLink>());
+  auto zoom = std::make_shared<menu::Zoom>();
+  *zoom->factor.lock() = 1.5;
+  later.registry.manage(zoom);
+  know_installation(later, downloads);
+  auto popup = later.add_window("window-1");
+
+  app::on_second_launch(later);
+  auto again = later.fake_window("main");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->options.url, first->options.url);
+  EXPECT_EQ(again->options.title, first->options.title);
+  EXPECT_EQ(again->options.inner_size.width, first->options.inner_size.width);
+  EXPECT_EQ(again->options.inner_size.height, first->options.inner_size.height);
+  ASSERT_TRUE(again->options.min_inner_size);
+  EXPECT_EQ(again->options.min_inner_size->width, first->options.min_inner_size->width);
+  EXPECT_EQ(again->options.min_inner_size->height, first->options.min_inner_size->height);
+  ASSERT_TRUE(again->options.hooks.navigation && again->options.hooks.page_load &&
+              again->options.hooks.download && again->options.hooks.new_window);
+  EXPECT_EQ(hook_behaviour(later, *again), hook_behaviour(started, *first));
+  // The new view starts at zoom 1.0, and so does the menu's zoom step.
+  EXPECT_EQ(*zoom->factor.lock(), 0.0);
+  EXPECT_TRUE(popup->take_calls().empty());
+  std::filesystem::remove_all(downloads);
 }
 
 // A shell whose build and run the test decides.
