@@ -1,9 +1,11 @@
-// The main window's navigation, new-window and page-load policies. Each
-// decision works on a fresh snapshot of the record of known installations;
-// the only changes it makes go through the store's update step.
+// The main window's navigation, new-window and page-load policies, and how
+// the window comes back when its page's process dies. Each decision works on
+// a fresh snapshot of the record of known installations; the only changes it
+// makes go through the store's update step.
 #include "app/policies.h"
 
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -85,20 +87,35 @@ void remember_last(shell::App& app, const url::Url& target) {
   store->update([&entry = *owner](Installations& installations) { installations.last = entry; });
 }
 
+// The bookkeeping of a load of the main window's top document: a tenant
+// handover learns its target while the page it comes from belongs to a known
+// installation; any other page of a known installation makes it `last`.
+// Frames never get here, so an embedded page of another site can neither
+// teach the app an installation nor become the one opened at start.
+void keep_books(shell::App& app, const url::Url& address) {
+  if (address.scheme() != "https" && address.scheme() != "http") return;
+  const std::string path = address.pathname();
+  if (path.ends_with(HANDOVER_SUFFIX)) {
+    learn_handover(app, address,
+                   std::string_view(path).substr(0, path.size() - HANDOVER_SUFFIX.size()));
+  } else {
+    remember_last(app, address);
+  }
+}
+
+void set_current(shell::App& app, const url::Url& address) {
+  if (auto* current = app.state<Current>()) {
+    auto lock = current->address.lock();
+    // Written whether or not the lock is poisoned.
+    *lock = address;
+  }
+}
+
 }  // namespace
 
 bool navigating(shell::App& app, const url::Url& target) {
   const std::string& scheme = target.scheme();
-  if (scheme == "https" || scheme == "http") {
-    const std::string path = target.pathname();
-    if (path.ends_with(HANDOVER_SUFFIX)) {
-      learn_handover(app, target,
-                     std::string_view(path).substr(0, path.size() - HANDOVER_SUFFIX.size()));
-    } else {
-      remember_last(app, target);
-    }
-    return true;
-  }
+  if (scheme == "https" || scheme == "http") return true;
   if (scheme == config::LOCAL_SCHEME || scheme == "about" || scheme == "blob" || scheme == "data") {
     return true;
   }
@@ -118,15 +135,53 @@ shell::NewWindowResponse new_window(shell::App& app, const url::Url& requested) 
 
 void page_load(shell::App& app, shell::Window& window, shell::PageLoad event,
                const url::Url& address, const std::string& page_script_text) {
-  if (event == shell::PageLoad::started) {
-    if (auto* current = app.state<Current>()) {
-      auto lock = current->address.lock();
-      // Written whether or not the lock is poisoned.
-      *lock = address;
-    }
-    return;
+  switch (event) {
+    case shell::PageLoad::started:
+    case shell::PageLoad::redirected:
+      // The handover rule reads Current as the page this load comes from.
+      keep_books(app, address);
+      set_current(app, address);
+      return;
+    case shell::PageLoad::abandoned:
+      set_current(app, address);
+      return;
+    case shell::PageLoad::finished:
+      if (snapshot(app).owner(address)) window.eval(page_script_text);
+      return;
   }
-  if (snapshot(app).owner(address)) window.eval(page_script_text);
+}
+
+PageRecovery::Step PageRecovery::next(const std::string& page, Clock::time_point now) {
+  if (last_ && page == page_ && now - *last_ < AGAIN_WITHIN)
+    ++in_a_row_;
+  else
+    in_a_row_ = 1;
+  last_ = now;
+  page_ = page;
+  switch (in_a_row_) {
+    case 1:
+      return Step::reload;
+    case 2:
+      return Step::show_start_page;
+    default:
+      return Step::leave;
+  }
+}
+
+void page_process_ended(shell::App& app, shell::Window& window, const url::Url& page,
+                        PageRecovery& recovery, PageRecovery::Clock::time_point now) {
+  switch (recovery.next(page.href(), now)) {
+    case PageRecovery::Step::reload:
+      window.reload();
+      return;
+    case PageRecovery::Step::show_start_page:
+      // With the list, so that the start page does not open the
+      // installation again by itself.
+      show_start(app, "switch");
+      return;
+    case PageRecovery::Step::leave:
+      return;
+  }
 }
 
 std::string page_script_text(std::string_view platform, std::string_view version,
@@ -150,6 +205,10 @@ shell::WindowHooks main_window_hooks(shell::App& app, std::string page_script_te
     page_load(app, window, event, address, text);
   };
   hooks.new_window = [&app](const url::Url& requested) { return new_window(app, requested); };
+  hooks.page_process_ended = [&app, recovery = std::make_shared<PageRecovery>()](
+                                 shell::Window& window, const url::Url& page) {
+    page_process_ended(app, window, page, *recovery, PageRecovery::Clock::now());
+  };
   return hooks;
 }
 

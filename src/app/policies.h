@@ -4,6 +4,8 @@
 // in Current; hand the page script to pages of known installations).
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,11 +15,11 @@
 namespace app {
 
 // Decides a navigation of the main window's webview, of its top document or
-// of an embedded frame alike: true lets it go ahead. http and https go ahead
-// (a page of a known installation makes it `last`; a tenant handover learns
-// the target installation); the local origin, about, blob and data go ahead;
-// tolva: is routed and cancelled; every other scheme is handed to the
-// system's default handler and cancelled.
+// of an embedded frame alike: true lets it go ahead. http and https, the
+// local origin, about, blob and data go ahead; tolva: is routed and
+// cancelled; every other scheme is handed to the system's default handler
+// and cancelled. The decision cannot tell a frame from the top document, so
+// it keeps no books: that happens when the top document's load starts.
 bool navigating(shell::App& app, const url::Url& target);
 
 // A page of the main window asks for a new window. Addresses of a known
@@ -25,19 +27,46 @@ bool navigating(shell::App& app, const url::Url& target);
 // the system's default handler and is refused.
 shell::NewWindowResponse new_window(shell::App& app, const url::Url& requested);
 
-// A page load of the main window started (the address becomes Current) or
-// finished (a page of a known installation gets the page-script text
-// evaluated).
+// The top document of the main window:
+// - a load started or was redirected: a page of a known installation
+//   becomes `last`; a tenant handover, while the page it comes from (Current)
+//   belongs to a known installation, learns the target installation; then
+//   the address becomes Current;
+// - a load was abandoned: the page still shown becomes Current again;
+// - a load finished: a page of a known installation gets the page-script
+//   text evaluated.
 void page_load(shell::App& app, shell::Window& window, shell::PageLoad event,
                const url::Url& address, const std::string& page_script_text);
+
+// What the main window does when the process of its page ends abnormally:
+// it reloads the page once; when the same page's process ends again within a
+// few seconds, it shows the start page with the list instead; when even that
+// ends at once, it leaves the window alone rather than loop.
+class PageRecovery {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration AGAIN_WITHIN = std::chrono::seconds(5);
+  enum class Step { reload, show_start_page, leave };
+
+  // `page` is the address the window showed or was loading.
+  Step next(const std::string& page, Clock::time_point now);
+
+ private:
+  std::string page_;
+  std::optional<Clock::time_point> last_;
+  int in_a_row_ = 0;
+};
+
+void page_process_ended(shell::App& app, shell::Window& window, const url::Url& page,
+                        PageRecovery& recovery, PageRecovery::Clock::time_point now);
 
 // "window.__TOLVA_APP__ = " and the compact JSON {"platform","version"},
 // ";\n", then the script unchanged.
 std::string page_script_text(std::string_view platform, std::string_view version,
                              std::string_view script);
 
-// The navigation, page-load and new-window hooks of the window "main"; the
-// download hook is left for the caller to set.
+// The navigation, page-load, new-window and process-ended hooks of the
+// window "main"; the download hook is left for the caller to set.
 shell::WindowHooks main_window_hooks(shell::App& app, std::string page_script_text);
 
 }  // namespace app

@@ -9,14 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "common/cookie.h"
 #include "common/result.h"
@@ -37,7 +36,14 @@ struct Size {
   double height = 0;
 };
 
-enum class PageLoad { started, finished };
+// What the top document of a window's view is doing. Frames never report.
+// - started: a load of the top document began for this address (the address
+//   being loaded, not the page being left);
+// - redirected: the server sent that load on to this address;
+// - abandoned: the load ended before anything replaced the page (a download,
+//   a cancelled load); the address is that of the page still shown;
+// - finished: the load of the page at this address is complete.
+enum class PageLoad { started, redirected, abandoned, finished };
 enum class NewWindowResponse { allow, refuse };
 
 // A download that the webview is about to start. The hook may replace the
@@ -75,10 +81,16 @@ class Window {
 // The hooks of a window; each runs on the main thread.
 struct WindowHooks {
   // true lets the webview go to the address, false cancels the navigation.
+  // Asked for the top document and for every frame alike, with nothing to
+  // tell them apart: what only the top document may do belongs in page_load.
   std::function<bool(const url::Url&)> navigation;
   std::function<void(Window&, PageLoad, const url::Url&)> page_load;
   std::function<bool(Window&, DownloadEvent&)> download;
   std::function<NewWindowResponse(const url::Url&)> new_window;
+  // The process that renders the window's page ended abnormally, with the
+  // page at this address shown or loading; the page is gone until something
+  // loads it again.
+  std::function<void(Window&, const url::Url&)> page_process_ended;
 };
 
 struct WindowOptions {

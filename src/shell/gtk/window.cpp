@@ -61,17 +61,21 @@ int menubar_height(AppCore& app) {
 
 // A view with its own content manager. A view for a page's new window is
 // related to the opener's, so it shares the web process and web data and
-// window.open gets its window object.
+// window.open gets its window object. It gets settings of its own, the
+// defaults: a related view would otherwise share the opener's, and what the
+// main window allows its pages need not hold in windows without its policies.
 WebKitWebView* new_view(AppCore& app, GObjectPtr<WebKitUserContentManager>& content,
                         WebKitWebView* related) {
   content = make_content_manager(app.web_data());
-  gpointer view =
-      related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                             content.get(), nullptr)
-              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_data().context.get(),
-                             "network-session", app.web_data().session.get(),
-                             "user-content-manager", content.get(), nullptr);
-  return WEBKIT_WEB_VIEW(view);
+  if (related) {
+    auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                        "user-content-manager", content.get(), "settings",
+                                        settings.get(), nullptr));
+  }
+  return WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_data().context.get(), "network-session",
+      app.web_data().session.get(), "user-content-manager", content.get(), nullptr));
 }
 
 // The window around a new view: icon, registration and signals.

@@ -56,6 +56,17 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   }
   bool take_allowed_new_window(const std::string& address);
 
+  // The load of the top document under way, as the page-load hook has been
+  // told of it (window_signals.cpp).
+  struct TopDocumentLoad {
+    // The address last reported for this load, without its fragment.
+    std::optional<std::string> reported;
+    bool committed = false;
+    // The address of the page that the view shows, once one has committed.
+    std::optional<std::string> shown;
+  };
+  TopDocumentLoad& top_load() { return top_load_; }
+
  private:
   // Runs the request on the main thread while the window is open.
   void request(std::function<void(GtkWindowHandle&)> action);
@@ -70,6 +81,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GObjectPtr<WebKitUserContentManager> content_;
   std::optional<Size> min_inner_size_;
   std::optional<std::string> allowed_new_window_;
+  TopDocumentLoad top_load_;
 };
 
 // Builds a window with its view from the options, registers it with the app

@@ -1,6 +1,7 @@
 // The view's signals as the window's hooks see them: navigation and
 // new-window decisions, responses the view cannot show (downloads), page
-// loads of the top document, and WebKit's request for a new view.
+// loads of the top document, WebKit's request for a new view, and the end of
+// the page's process.
 #include <libsoup/soup.h>
 
 #include <cstring>
@@ -97,15 +98,92 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   return GTK_WIDGET(build_plain_window(window.app(), view));
 }
 
+// The page-load hook hears of the top document only, and of the address
+// being loaded rather than the page being left. WebKit's load events concern
+// the top document, but at their start the view still names the old page;
+// the view's main resource, which starts right after, names the new one.
+// Frames have no load events and their resources are never the main one.
+
+void report(GtkWindowHandle& window, PageLoad kind, const std::string& address) {
+  auto parsed = url::parse(address);
+  if (!parsed) return;
+  call_hook([&] { window.hooks().page_load(window, kind, *parsed); });
+}
+
+std::string without_fragment(const char* address) {
+  std::string text = address ? address : "";
+  if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+  return text;
+}
+
+// Reports the top document's load as going to `address`, unless it was
+// reported there already (a main resource and the commit after it).
+void report_loading(GtkWindowHandle& window, PageLoad kind, const char* address) {
+  auto& load = window.top_load();
+  const std::string key = without_fragment(address);
+  if (load.reported == key) return;
+  load.reported = key;
+  report(window, kind, address ? address : "");
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& window = *static_cast<GtkWindowHandle*>(data);
   if (!window.hooks().page_load) return;
-  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
+  auto& load = window.top_load();
   const char* uri = webkit_web_view_get_uri(view);
-  auto address = url::parse(uri ? uri : "");
-  if (!address) return;
-  const PageLoad kind = event == WEBKIT_LOAD_STARTED ? PageLoad::started : PageLoad::finished;
-  call_hook([&] { window.hooks().page_load(window, kind, *address); });
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      load.reported.reset();
+      load.committed = false;
+      return;
+    case WEBKIT_LOAD_REDIRECTED:
+      report_loading(window, PageLoad::redirected, uri);
+      return;
+    case WEBKIT_LOAD_COMMITTED:
+      // A page restored from the history cache, or one that no resource
+      // load brought (about:blank), is first heard of here.
+      report_loading(window, PageLoad::started, uri);
+      load.committed = true;
+      load.shown = uri ? uri : "";
+      return;
+    case WEBKIT_LOAD_FINISHED:
+      // A load that failed before it committed left the page as it was.
+      if (load.committed) report(window, PageLoad::finished, uri ? uri : "");
+      return;
+  }
+}
+
+void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource,
+                              WebKitURIRequest* request, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  if (!window.hooks().page_load || resource != webkit_web_view_get_main_resource(view)) return;
+  report_loading(window, PageLoad::started, webkit_uri_request_get_uri(request));
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, char*, GError*, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  auto& load = window.top_load();
+  // Only a failure before the commit leaves the old page in place (a
+  // download, a cancelled or refused load); WebKit may still show an error
+  // page for it, which then reports as a load of its own.
+  if (window.hooks().page_load && event == WEBKIT_LOAD_STARTED && load.shown) {
+    load.reported.reset();
+    report(window, PageLoad::abandoned, *load.shown);
+  }
+  return FALSE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  if (!window.hooks().page_process_ended || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // The page the view showed or was loading; the view may forget it soon.
+  auto& load = window.top_load();
+  const char* uri = webkit_web_view_get_uri(window.view());
+  auto page = url::parse(uri && *uri ? std::string(uri) : load.reported.value_or(""));
+  load = {};
+  if (!page) return;
+  call_hook([&] { window.hooks().page_process_ended(window, *page); });
 }
 
 }  // namespace
@@ -115,6 +193,17 @@ void connect_view_signals(GtkWindowHandle& window) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &window);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &window);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &window);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &window);
+  if (window.hooks().page_load)
+    g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load_started), &window);
+  if (window.hooks().new_window) {
+    // Every new-window request of such a window goes to its policy, those a
+    // page's script makes without a click too; WebKit would otherwise drop
+    // them before anyone is asked.
+    webkit_settings_set_javascript_can_open_windows_automatically(
+        webkit_web_view_get_settings(view), TRUE);
+  }
 }
 
 }  // namespace shell::gtk

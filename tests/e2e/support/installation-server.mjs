@@ -19,9 +19,16 @@ export class InstallationServer {
     return server;
   }
 
-  // Serves `body` for the path with the given headers.
+  // Serves `body` for the path with the given headers. A function as body
+  // is asked for each request, with the number of earlier requests to the
+  // path, so a page can change from one load to the next.
   route(path, body, headers = { 'content-type': 'text/html; charset=utf-8' }, status = 200) {
     this.#routes.set(path, { body, headers, status });
+  }
+
+  // Answers the path with a redirect to the address.
+  redirect(path, location, status = 302) {
+    this.route(path, '', { location }, status);
   }
 
   get origin() {
@@ -46,8 +53,10 @@ export class InstallationServer {
       });
       const route = this.#routes.get(address.pathname);
       if (route) {
+        const earlier = this.requestsTo(address.pathname)
+          .filter((each) => each.path === address.pathname).length - 1;
         response.writeHead(route.status, route.headers);
-        response.end(route.body);
+        response.end(typeof route.body === 'function' ? route.body(earlier) : route.body);
         return;
       }
       response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });

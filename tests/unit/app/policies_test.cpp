@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,12 +75,17 @@ struct MainWindow {
     return *lock ? std::optional((*lock)->href()) : std::nullopt;
   }
   std::optional<std::string> pending_route() { return *pending->route.lock(); }
+  // The top document's load reports the event for the address.
+  void load(shell::PageLoad event, const std::string& address) {
+    app::page_load(app, *window, event, parse(address), "the script");
+  }
 
   fs::path directory;
   fake::FakeApp app;
   std::shared_ptr<installations::Store> store;
   std::shared_ptr<app::Current> current = std::make_shared<app::Current>();
   std::shared_ptr<app::PendingLink> pending = std::make_shared<app::PendingLink>();
+  std::shared_ptr<fake::FakeWindow> window = app.add_window("main");
 };
 
 struct PoliciesTest : ::testing::Test, MainWindow {};
@@ -159,24 +165,46 @@ TEST_F(PoliciesTest, ExecutableLocalFilesAreNotOpened) {
   }
 }
 
-TEST_F(PoliciesTest, APageOfAKnownInstallationBecomesLast) {
-  EXPECT_TRUE(app::navigating(app, parse("https://a.example/app/tickets/7?tab=2#top")));
-  EXPECT_EQ(store->get().last, "https://a.example/app");  // the entry, not the page
-  EXPECT_FALSE(file_unchanged());
+// The decision is asked for frames too and cannot tell them from the top
+// document, so it never touches the record, whatever the address.
+TEST_F(PoliciesTest, DecisionsKeepNoBooks) {
+  set_current("https://a.example/app/x");
+  for (const char* address :
+       {"https://a.example/app/tickets/7", "https://c.example/tenant/handover",
+        "https://c.example/x/tenant/handover?token=1"}) {
+    EXPECT_TRUE(app::navigating(app, parse(address))) << address;
+  }
+  EXPECT_TRUE(file_unchanged());
+  EXPECT_EQ(current_href(), "https://a.example/app/x");
+}
 
-  // Frames report like the top document: a page under "/app" (plain byte
-  // prefix, so "/apple" too) keeps a.example as last without writing again.
-  const std::string written = read_file(directory / "installations.json");
-  EXPECT_TRUE(app::navigating(app, parse("https://a.example/apple")));
-  EXPECT_EQ(read_file(directory / "installations.json"), written);
+TEST_F(PoliciesTest, ALoadOfAKnownInstallationsPageMakesItLast) {
+  const shell::PageLoad kinds[] = {shell::PageLoad::started, shell::PageLoad::redirected};
+  for (auto kind : kinds) {
+    MainWindow fixture;
+    fixture.load(kind, "https://a.example/app/tickets/7?tab=2#top");
+    EXPECT_EQ(fixture.store->get().last,
+              "https://a.example/app");  // the entry, not the page
+    EXPECT_FALSE(fixture.file_unchanged());
+
+    // A page under "/app" (plain byte prefix, so "/apple" too) keeps
+    // a.example as last without writing again.
+    const std::string written = read_file(fixture.directory / "installations.json");
+    fixture.load(kind, "https://a.example/apple");
+    EXPECT_EQ(read_file(fixture.directory / "installations.json"), written);
+  }
 }
 
 TEST_F(PoliciesTest, PagesOfTheLastInstallationAndOtherSitesWriteNothing) {
-  for (const char* address : {"https://b.example/", "https://b.example/any/page",
-                              "https://other.example/app", "https://a.example/other"}) {
-    EXPECT_TRUE(app::navigating(app, parse(address))) << address;
+  for (const char* address :
+       {"https://b.example/", "https://b.example/any/page", "https://other.example/app",
+        "https://a.example/other", "app://localhost/index.html", "about:blank"}) {
+    load(shell::PageLoad::started, address);
     EXPECT_EQ(store->get().last, "https://b.example") << address;
   }
+  // A finished or abandoned load keeps no books either.
+  load(shell::PageLoad::finished, "https://a.example/app/x");
+  load(shell::PageLoad::abandoned, "https://a.example/app/x");
   EXPECT_TRUE(file_unchanged());
 }
 
@@ -221,17 +249,50 @@ TEST_F(PoliciesTest, HandoverLearnsTheTargetWhileOnAKnownInstallation) {
       fixture.set_current(c.current);
     }
 
-    EXPECT_TRUE(app::navigating(fixture.app, parse(c.target))) << c.name;
+    fixture.load(shell::PageLoad::started, c.target);
     const auto record = fixture.store->get();
     EXPECT_EQ(record.list, c.list) << c.name;
     EXPECT_EQ(record.last, "https://b.example") << c.name;  // a handover never moves last
     EXPECT_EQ(fixture.file_unchanged(), c.list == seeded) << c.name;
+    EXPECT_EQ(fixture.current_href(), parse(c.target).href()) << c.name;
+  }
+}
+
+// The path of loads that the tests of the real app walk: each load is judged
+// against the page it comes from, so a handover counts from an installation's
+// first page, a server redirect after it goes on from the handover address,
+// and a site reached from an installation teaches nothing by itself.
+TEST_F(PoliciesTest, EachLoadIsJudgedByThePageItComesFrom) {
+  struct Step {
+    shell::PageLoad kind;
+    const char* address;
+    Strings list;
+    const char* last;
+  };
+  const Strings seeded = {"https://a.example/app", "https://b.example"};
+  const Strings with_c = {"https://a.example/app", "https://b.example", "https://c.example/w"};
+  const Step steps[] = {
+      {shell::PageLoad::started, "app://localhost/index.html", seeded, "https://b.example"},
+      {shell::PageLoad::started, "https://a.example/app", seeded, "https://a.example/app"},
+      {shell::PageLoad::started, "https://c.example/w/tenant/handover", with_c,
+       "https://a.example/app"},
+      {shell::PageLoad::redirected, "https://c.example/w/home", with_c, "https://c.example/w"},
+      {shell::PageLoad::started, "https://other.example/", with_c, "https://c.example/w"},
+      {shell::PageLoad::started, "https://other.example/v/tenant/handover", with_c,
+       "https://c.example/w"},
+      {shell::PageLoad::started, "https://other.example/v/next", with_c, "https://c.example/w"},
+  };
+  for (const auto& step : steps) {
+    load(step.kind, step.address);
+    const auto record = store->get();
+    EXPECT_EQ(record.list, step.list) << step.address;
+    EXPECT_EQ(record.last, step.last) << step.address;
   }
 }
 
 TEST_F(PoliciesTest, AHandoverIntoAKnownInstallationDoesNotMoveLast) {
   set_current("https://b.example/");
-  EXPECT_TRUE(app::navigating(app, parse("https://a.example/app/tenant/handover")));
+  load(shell::PageLoad::started, "https://a.example/app/tenant/handover");
   EXPECT_EQ(store->get().last, "https://b.example");
   EXPECT_TRUE(file_unchanged());
 }
@@ -241,9 +302,7 @@ TEST_F(PoliciesTest, NearHandoverPathsGoThroughTheLastRule) {
        {"/Tenant/Handover", "/tenant/handover/", "/xtenant/handover", "/tenant/handover%20"}) {
     MainWindow fixture;
     fixture.set_current("https://b.example/");
-    const std::string target = std::string("https://a.example/app") + path;
-
-    EXPECT_TRUE(app::navigating(fixture.app, parse(target))) << path;
+    fixture.load(shell::PageLoad::started, std::string("https://a.example/app") + path);
     const auto record = fixture.store->get();
     EXPECT_EQ(record.list.size(), 2u) << path;
     EXPECT_EQ(record.last, "https://a.example/app") << path;
@@ -276,22 +335,30 @@ TEST_F(PoliciesTest, NewWindows) {
   EXPECT_TRUE(file_unchanged());
 }
 
-TEST_F(PoliciesTest, PageLoadStartRemembersEveryPage) {
-  auto window = app.add_window("main");
-  for (const char* address :
-       {"app://localhost/index.html", "https://a.example/app/x", "https://other.example/"}) {
-    app::page_load(app, *window, shell::PageLoad::started, parse(address), "script");
+TEST_F(PoliciesTest, CurrentFollowsTheTopDocumentsLoads) {
+  const std::pair<shell::PageLoad, const char*> loads[] = {
+      {shell::PageLoad::started, "app://localhost/index.html"},
+      {shell::PageLoad::started, "https://a.example/app/x"},
+      {shell::PageLoad::redirected, "https://a.example/app/y"},
+      {shell::PageLoad::started, "https://other.example/file.zip"},
+      // The download left the page at y in place.
+      {shell::PageLoad::abandoned, "https://a.example/app/y"},
+  };
+  for (const auto& [kind, address] : loads) {
+    load(kind, address);
     EXPECT_EQ(current_href(), address);
   }
+  load(shell::PageLoad::finished, "https://a.example/app/y#end");
+  EXPECT_EQ(current_href(), "https://a.example/app/y");
+
   // A poisoned Current is written all the same.
   poison_current();
-  app::page_load(app, *window, shell::PageLoad::started, parse("https://b.example/"), "script");
+  load(shell::PageLoad::started, "https://b.example/");
   EXPECT_EQ(current_href(), "https://b.example/");
-  EXPECT_TRUE(window->take_calls().empty());
+  window->take_calls();
 }
 
 TEST_F(PoliciesTest, PageLoadFinishEvaluatesTheScriptInKnownInstallationsOnly) {
-  auto window = app.add_window("main");
   struct Case {
     const char* address;
     bool evaluated;
@@ -306,11 +373,11 @@ TEST_F(PoliciesTest, PageLoadFinishEvaluatesTheScriptInKnownInstallationsOnly) {
     EXPECT_EQ(window->take_calls(), c.evaluated ? Strings{"eval the script"} : Strings{})
         << c.address;
   }
-  EXPECT_EQ(current_href(), std::nullopt);  // finishing a load does not touch Current
+  EXPECT_EQ(current_href(),
+            std::nullopt);  // finishing a load does not touch Current
 }
 
 TEST_F(PoliciesTest, MainWindowHooksCarryTheScriptText) {
-  auto window = app.add_window("main");
   auto hooks = app::main_window_hooks(app, "the script");
   EXPECT_FALSE(hooks.download);
 
@@ -319,6 +386,44 @@ TEST_F(PoliciesTest, MainWindowHooksCarryTheScriptText) {
   EXPECT_EQ(window->take_calls(), Strings{"eval the script"});
   EXPECT_FALSE(hooks.navigation(parse("mailto:x@example.org")));
   EXPECT_EQ(hooks.new_window(parse("https://b.example/")), shell::NewWindowResponse::allow);
+  hooks.page_process_ended(*window, parse("https://a.example/app"));
+  EXPECT_EQ(window->take_calls(), Strings{"reload"});
+}
+
+// When a page's process keeps dying, the window reloads it once, then shows
+// the list, then gives up rather than loop; a quiet spell or another page
+// starts over.
+TEST_F(PoliciesTest, APageWhoseProcessEndsIsReloadedOnceThenTheListShows) {
+  using namespace std::chrono_literals;
+  app::PageRecovery recovery;
+  const auto start = app::PageRecovery::Clock::time_point{} + 1h;
+  // The start page comes to the front with the list waiting for it.
+  const Strings list = {"unminimize", "set_focus", "navigate app://localhost/index.html#switch"};
+  struct Case {
+    std::chrono::milliseconds at;
+    const char* page;
+    Strings calls;
+  };
+  const Case cases[] = {
+      {0ms, "https://a.example/app/x", {"reload"}},
+      {2s, "https://a.example/app/x", list},
+      {3s, "app://localhost/index.html#switch", {"reload"}},
+      {4s, "app://localhost/index.html#switch", list},
+      {6s, "app://localhost/index.html#switch", {}},
+      // Ten seconds without an end: the next one is a first one again.
+      {16s, "https://a.example/app/x", {"reload"}},
+      // Another page dying soon after is a first one too.
+      {18s, "https://b.example/", {"reload"}},
+      {30s, "https://b.example/", {"reload"}},
+      {34s, "https://b.example/", list},
+  };
+  for (const auto& c : cases) {
+    app::page_process_ended(app, *window, parse(c.page), recovery, start + c.at);
+    app.run_tasks();
+    EXPECT_EQ(window->take_calls(), c.calls) << c.at.count() << " " << c.page;
+  }
+  EXPECT_EQ(pending_route(), "switch");
+  EXPECT_TRUE(file_unchanged());
 }
 
 TEST(PageScriptText, PrefixesTheScriptWithTheGlobal) {
@@ -329,7 +434,8 @@ TEST(PageScriptText, PrefixesTheScriptWithTheGlobal) {
   };
   const Case cases[] = {
       {"linux", "0.1.0",
-       "window.__TOLVA_APP__ = {\"platform\":\"linux\",\"version\":\"0.1.0\"};\nX();"},
+       "window.__TOLVA_APP__ = "
+       "{\"platform\":\"linux\",\"version\":\"0.1.0\"};\nX();"},
       {"macos", "1.0.0-rc.1+b\"7\n",
        "window.__TOLVA_APP__ = "
        "{\"platform\":\"macos\",\"version\":\"1.0.0-rc.1+b\\\"7\\n\"};\nX();"},

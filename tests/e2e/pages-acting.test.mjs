@@ -1,0 +1,197 @@
+// The main window's policies against pages that act by themselves, as real
+// pages do: each step below is taken by the page's own timer, a link it
+// follows or a frame it embeds, never by the test. The test only looks (the
+// control channel reads locations and windows) and, where a person would,
+// types an address into the start page. So the app must judge the page
+// actually loading, tell the top document from its frames, pass windows
+// opened without a click to its policy, and bring back a page whose process
+// died.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { InstallationServer } from './support/installation-server.mjs';
+import { typeAddress } from './support/pointer.mjs';
+import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
+
+const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
+const START_PAGE = 'app://localhost/index.html';
+
+// A page that takes its next step by itself, a moment after it has loaded.
+const page = (title, step = '', body = '') => `<!doctype html><html><head><meta charset="utf-8">
+<title>${title}</title></head><body><h1>${title}</h1>${body}
+<script>${step ? `setTimeout(() => { ${step} }, 300);` : ''}</script></body></html>`;
+const goTo = (address) => `location.href = ${JSON.stringify(address)};`;
+
+const href = (app, window = 'main') => app.eval('return location.href', window);
+const at = (app, address) => waitFor(async () => (await href(app)) === address,
+  { what: `the main window to show ${address}` });
+const settled = (app, window = 'main') => waitFor(
+  async () => (await app.request({ op: 'loading', window })).value === false,
+  { what: `${window} to finish loading` });
+const labels = async (app) => (await app.windows()).map((window) => window.label);
+
+// Fails if the check turns false at any time within the period: for things
+// that must not happen, where there is no event to wait for.
+async function holds(check, milliseconds, what) {
+  const end = Date.now() + milliseconds;
+  while (Date.now() < end) {
+    assert.ok(await check(), what);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+describe('pages that act by themselves', { skip }, () => {
+  let session;
+  let app;
+  // The installation; the servers it hands over to, on a loopback host of
+  // their own; and a foreign site on a third host.
+  let server;
+  let tenants;
+  let site;
+  let team;
+
+  before(async () => {
+    session = await Session.start();
+    server = await InstallationServer.start();
+    tenants = await InstallationServer.start({ host: '127.0.0.3' });
+    site = await InstallationServer.start({ host: '127.0.0.2' });
+    team = `${server.origin}/team`;
+    app = await session.launch();
+    await startPageReady(app);
+  });
+  after(async () => {
+    await session?.stop();
+    for (const each of [server, tenants, site]) await each?.stop();
+  });
+
+  // Opens the address from the start page's list, as a person adds one.
+  async function addFromStartPage(address) {
+    if ((await href(app)) !== START_PAGE) {
+      await app.request({ op: 'menu', id: 'switch' });
+      await at(app, START_PAGE);
+    }
+    await startPageReady(app);
+    await typeAddress(session, app, address);
+  }
+
+  test('a handover from the first page after the start page teaches the installation', async () => {
+    server.route('/team', page('Team', goTo(`${tenants.origin}/w/tenant/handover`)));
+    tenants.route('/w/tenant/handover', page('Handover W'));
+    await addFromStartPage(team);
+    await at(app, `${tenants.origin}/w/tenant/handover`);
+    await settled(app);
+    assert.deepEqual(session.readInstallations(),
+      { list: [team, `${tenants.origin}/w`], last: team, standard: null });
+  });
+
+  test('a handover that the server answers with a redirect teaches it too', async () => {
+    const crew = `${server.origin}/crew`;
+    server.route('/crew', page('Crew', goTo(`${tenants.origin}/r/tenant/handover`)));
+    tenants.redirect('/r/tenant/handover', '/r/home');
+    tenants.route('/r/home', page('Home R'));
+    await addFromStartPage(crew);
+    await at(app, `${tenants.origin}/r/home`);
+    await settled(app);
+    // The redirect inside the new installation makes it the last one.
+    assert.deepEqual(session.readInstallations(), {
+      list: [crew, team, `${tenants.origin}/w`, `${tenants.origin}/r`],
+      last: `${tenants.origin}/r`,
+      standard: null,
+    });
+  });
+
+  test('a foreign site reached by a link can neither teach itself nor become last', async () => {
+    server.route('/team/away', page('Away',
+      "document.getElementById('out').click();", `<a id="out" href="${site.origin}/start">Raus</a>`));
+    site.route('/start', page('Start', goTo('/v/tenant/handover')));
+    site.route('/v/tenant/handover', page('Handover V', goTo('/v/next')));
+    site.route('/v/next', page('Next V'));
+
+    await app.eval(`location.href = ${JSON.stringify(`${team}/away`)}; return true`);
+    await at(app, `${site.origin}/v/next`);
+    await settled(app);
+    const record = session.readInstallations();
+    assert.ok(!record.list.some((entry) => entry.startsWith(site.origin)), record.list.join(' '));
+    assert.equal(record.last, team);
+  });
+
+  test('a frame can neither teach its site nor make it last; its mail link reaches the system', async () => {
+    server.route('/team/framed', page('Framed', `
+      const frame = document.createElement('iframe');
+      frame.src = ${JSON.stringify(`${site.origin}/frame`)};
+      document.body.append(frame);`));
+    site.route('/frame', page('Frame', goTo('/y/tenant/handover')));
+    site.route('/y/tenant/handover', page('Handover Y', goTo('/y/next')));
+    site.route('/y/next', page('Next Y', goTo('mailto:frame@example.org')));
+    const before = session.readInstallations();
+
+    await app.eval(`location.href = ${JSON.stringify(`${team}/framed`)}; return true`);
+    await waitFor(() => session.opened().includes('mailto:frame@example.org'),
+      { what: 'the frame\'s mail link to reach the system' });
+    assert.equal(site.requestsTo('/y/next').length, 1);
+    assert.equal(await href(app), `${team}/framed`);
+    assert.deepEqual(session.readInstallations(), { ...before, last: team });
+  });
+
+  test('windows that a page opens from a timer reach the new-window policy', async () => {
+    const foreign = `${site.origin}/elsewhere?from=timer`;
+    server.route('/team/opens', page('Opens', `
+      window.open('/team/popup');
+      setTimeout(() => window.open(${JSON.stringify(foreign)}), 300);`));
+    server.route('/team/popup', page('Popup'));
+    const before = await labels(app);
+
+    await app.eval(`location.href = ${JSON.stringify(`${team}/opens`)}; return true`);
+    const label = await waitFor(async () => (await labels(app)).find((each) => !before.includes(each)),
+      { what: 'a second window' });
+    await waitFor(async () => (await href(app, label)) === `${team}/popup`, { what: 'the popup page' });
+    // The window shares the main window's cookies.
+    const cookie = server.requestsTo('/team/popup').at(-1).cookie;
+    assert.match(cookie, /tolva_app=/);
+
+    await waitFor(() => session.opened().includes(foreign), { what: 'the foreign address to reach the system' });
+    assert.deepEqual(await labels(app), [...before, label]);
+    assert.equal(site.requestsTo('/elsewhere').length, 0, 'the foreign address was not loaded in the app');
+  });
+
+  // Pages that are loaded anew each time rather than taken from the cache, so
+  // the server sees every load.
+  const NO_STORE = { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' };
+
+  // A frame whose address the server redirects to a local file brings down
+  // the process of the page around it.
+  const crashingFrame = (root) => {
+    const file = path.join(root, 'note.txt');
+    fs.writeFileSync(file, 'note\n');
+    site.redirect('/to-file', `file://${file}`);
+    return `<iframe src="${site.origin}/to-file"></iframe>`;
+  };
+
+  test('a page whose process dies is loaded again once by itself', async () => {
+    const frame = crashingFrame(session.root);
+    server.route('/team/fragile',
+      (earlier) => page('Fragile', '', earlier === 0 ? frame : '<p id="alive">ok</p>'), NO_STORE);
+
+    await app.eval(`location.href = ${JSON.stringify(`${team}/fragile`)}; return true`);
+    await waitFor(() => server.requestsTo('/team/fragile').length === 2, { what: 'the page to be loaded again' });
+    await waitFor(() => app.eval("return document.getElementById('alive')?.textContent === 'ok'"),
+      { what: 'the reloaded page to answer' });
+    assert.equal(await href(app), `${team}/fragile`);
+  });
+
+  test('a page whose process dies again at once gives way to the list', async () => {
+    const frame = crashingFrame(session.root);
+    server.route('/team/broken', page('Broken', '', frame), NO_STORE);
+
+    await app.eval(`location.href = ${JSON.stringify(`${team}/broken`)}; return true`);
+    await waitFor(() => server.requestsTo('/team/broken').length === 2,
+      { what: 'the page to be loaded again' });
+    await at(app, START_PAGE);
+    await startPageReady(app);
+    // The list stays: the start page does not open the last installation.
+    await holds(async () => (await href(app)) === START_PAGE, 1500, 'the start page stays');
+    assert.equal(server.requestsTo('/team/broken').length, 2, 'loaded once and reloaded once');
+  });
+});
