@@ -53,8 +53,7 @@ export class InstallationServer {
       });
       const route = this.#routes.get(address.pathname);
       if (route) {
-        const earlier = this.requestsTo(address.pathname)
-          .filter((each) => each.path === address.pathname).length - 1;
+        const earlier = this.requests.filter((each) => each.path === address.pathname).length - 1;
         response.writeHead(route.status, route.headers);
         response.end(typeof route.body === 'function' ? route.body(earlier) : route.body);
         return;
