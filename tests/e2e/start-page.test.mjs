@@ -176,7 +176,7 @@ describe('the start page', { skip }, () => {
 
   test('a plain start whose last entry is the start page itself shows the list', async () => {
     writeInstallations(session, { list: [START_PAGE, team], last: START_PAGE, standard: null });
-    const started = await launchAlone(session);
+    const started = await session.launchAlone();
     await startPageReady(started);
     // The document stays: the page does not load itself again.
     const loaded = await started.eval('return performance.timeOrigin');
@@ -184,7 +184,7 @@ describe('the start page', { skip }, () => {
     assert.equal(await started.eval('return performance.timeOrigin'), loaded);
     assert.equal(
       await started.eval("return document.querySelectorAll('#installations li').length"), 2);
-    await quit(started);
+    await started.quit();
   });
 
   test('an installation at an IPv6 address gets the app cookie on its first request', async (t) => {
@@ -197,14 +197,14 @@ describe('the start page', { skip }, () => {
     }
     try {
       writeInstallations(session, { list: [], last: null, standard: null });
-      const started = await launchAlone(session);
+      const started = await session.launchAlone();
       await startPageReady(started);
       await typeAddress(session, started, `${ipv6.origin}/team`);
       await waitFor(() => ipv6.requests.length > 0, { what: 'a request of the installation' });
       const [first] = ipv6.requests;
       assert.equal(first.path, '/team');
       assert.ok(cookies(first).includes('tolva_app=linux/0.1.0'), `Cookie: ${first.cookie}`);
-      await quit(started);
+      await started.quit();
     } finally {
       await ipv6.stop();
     }
