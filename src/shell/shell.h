@@ -47,6 +47,16 @@ struct DownloadRequested {
   std::filesystem::path destination;
 };
 
+// The destination proposed for the file name a webview suggests: that name in
+// the Downloads folder. A suggestion that names no file ("", ".", "..")
+// proposes no path at all, so that the policy goes by the address instead of
+// taking the name of the folder the path would end in.
+inline std::filesystem::path proposed_destination(
+    const std::optional<std::filesystem::path>& folder, const std::string& suggested) {
+  if (suggested.empty() || suggested == "." || suggested == "..") return {};
+  return folder ? *folder / suggested : std::filesystem::path(suggested);
+}
+
 struct DownloadFinished {
   url::Url url;
   std::optional<std::filesystem::path> path;
@@ -145,6 +155,10 @@ class App {
   // The app's per-user configuration directory and the Downloads folder.
   virtual std::optional<std::filesystem::path> config_dir() = 0;
   virtual std::optional<std::filesystem::path> download_dir() = 0;
+  // The longest name, in bytes, that a download's file may be given: the file
+  // system's limit, less what the webview appends to the name while it
+  // writes the file.
+  virtual std::size_t download_name_limit() = 0;
 
   virtual const config::SemVer& package_version() = 0;
 
