@@ -148,8 +148,9 @@ bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& tar
     }
   }
   if (!done.success || !destination) return true;
-  // Downloaded programs, scripts and desktop entries stay in the Downloads
-  // folder unopened: opening them would run code from the web unchecked.
+  // Downloaded programs, scripts, packages, launchers and HTML files stay in
+  // the Downloads folder unopened: any page can start a download without a
+  // click, and opening them would run code from the web unchecked.
   if (app.executable_content(*destination)) return true;
   (void)app.open_path(url::valid_utf8(destination->native()));  // an opener error is dropped
   return true;

@@ -144,8 +144,9 @@ class App {
   // The opener: hands an address, or a file, to the system's default handler.
   virtual Result<void> open_url(const std::string& address) = 0;
   virtual Result<void> open_path(const std::string& path) = 0;
-  // Whether the file's content type can be executed (programs, scripts,
-  // desktop entries): such files are never handed to the opener.
+  // Whether the file would run, install or launch software when opened
+  // (programs, scripts, packages, launchers, HTML files): such files are
+  // never handed to the opener.
   virtual bool executable_content(const std::filesystem::path& file) = 0;
 
   // Shows a message dialog (displayed by the main thread) and blocks the
