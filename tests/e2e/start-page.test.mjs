@@ -10,10 +10,9 @@ import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
-import { clickElement, typeText } from './support/pointer.mjs';
+import { clickElement, typeAddress } from './support/pointer.mjs';
 import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
 import { TlsFront } from './support/tls-front.mjs';
-import { pressKeys } from './support/widgets.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
@@ -43,17 +42,6 @@ const rows = (app) => app.eval(`
     return [row.querySelector('.item').textContent, star.textContent,
       star.getAttribute('aria-pressed')];
   })`);
-
-async function typeAddress(session, app, text) {
-  await clickElement(session, app, '#address');
-  await waitFor(() => app.eval("return document.activeElement?.id === 'address'"),
-    { what: 'the address field to take the focus' });
-  await typeText(session, text);
-  await waitFor(
-    async () => (await app.eval("return document.getElementById('address').value")) === text,
-    { what: 'the typed text in the address field' });
-  await pressKeys(session, 'Return');
-}
 
 function writeInstallations(session, record) {
   fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });

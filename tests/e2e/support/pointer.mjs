@@ -4,7 +4,8 @@
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
-import { clickWindow } from './widgets.mjs';
+import { clickWindow, pressKeys } from './widgets.mjs';
+import { waitFor } from './session.mjs';
 
 const run = promisify(execFile);
 
@@ -27,4 +28,17 @@ export async function clickElement(session, app, selector) {
 
 export async function typeText(session, text) {
   await run('xdotool', ['type', '--delay', '20', text], { env: session.env });
+}
+
+// Types an address into the start page's address field and presses Enter, as
+// a person adding an installation does.
+export async function typeAddress(session, app, text) {
+  await clickElement(session, app, '#address');
+  await waitFor(() => app.eval("return document.activeElement?.id === 'address'"),
+    { what: 'the address field to take the focus' });
+  await typeText(session, text);
+  await waitFor(
+    async () => (await app.eval("return document.getElementById('address').value")) === text,
+    { what: 'the typed text in the address field' });
+  await pressKeys(session, 'Return');
 }
