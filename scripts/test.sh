@@ -41,8 +41,9 @@ else
   echo "no JavaScript tests" | tee "$logs/node.log"
 fi
 
-step "fuzzing the URL parser (short run)"
-tests/fuzz/run.sh 20 >"$logs/fuzz.log" 2>&1 && echo "fuzz: no findings in 20 s" | tee "$logs/fuzz-summary.log" \
+step "fuzzing the URL parser and the installations reader (short runs)"
+tests/fuzz/run.sh 20 >"$logs/fuzz.log" 2>&1 \
+  && echo "fuzz: no findings in 20 s for each target" | tee "$logs/fuzz-summary.log" \
   || { tail -n 40 "$logs/fuzz.log"; echo "fuzz: FAILED" | tee "$logs/fuzz-summary.log"; failed=1; }
 
 step "summary"

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 Targets TARGETS;
 
 constexpr std::string_view kFallbackName = "Tolva-Download";
+
 // The last component of the proposed destination when that is a file name.
 // Trailing separators and "." are not components, so "a/b.pdf/" ends in
 // "b.pdf"; a path ending in the root or ".." ends in no name.
@@ -60,6 +61,30 @@ std::pair<std::string, std::string> split_name(const std::string& name) {
   return {name.substr(0, dot), name.substr(dot)};
 }
 
+// The text cut to at most `bytes` bytes, never inside a UTF-8 sequence (the
+// name is valid UTF-8: repaired, or taken from a serialised URL).
+std::string cut_utf8(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return std::string(text);
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end));
+}
+
+// Stem, counter suffix (" (n)" or nothing) and extension joined, the stem
+// shortened so that the name takes at most `limit` bytes: a name the file
+// system refuses would make the download fail unseen. An "extension" that
+// leaves no room for the stem is cut like the rest of the name.
+std::string fitted_name(const std::string& stem, const std::string& suffix,
+                        const std::string& extension, std::size_t limit) {
+  if (stem.size() + suffix.size() + extension.size() <= limit) return stem + suffix + extension;
+  if (suffix.size() + extension.size() < limit) {
+    std::string cut = cut_utf8(stem, limit - suffix.size() - extension.size());
+    if (!cut.empty()) return cut + suffix + extension;
+  }
+  if (suffix.size() < limit) return cut_utf8(stem + extension, limit - suffix.size()) + suffix;
+  return stem + suffix + extension;  // no room to make: the name as it is
+}
+
 // Something exists at the path (links followed). A failing query counts as
 // nothing there.
 bool occupied(const fs::path& path) {
@@ -78,7 +103,7 @@ std::vector<fs::path> reserved(Targets& targets) {
   return destinations;
 }
 
-fs::path free_destination(const fs::path& folder, const std::string& name,
+fs::path free_destination(const fs::path& folder, const std::string& name, std::size_t limit,
                           const std::vector<fs::path>& in_flight) {
   const auto taken = [&](const fs::path& candidate) {
     for (const auto& destination : in_flight)
@@ -86,9 +111,9 @@ fs::path free_destination(const fs::path& folder, const std::string& name,
     return occupied(candidate);
   };
   const auto [stem, extension] = split_name(name);
-  fs::path candidate = folder / name;
+  fs::path candidate = folder / fitted_name(stem, "", extension, limit);
   for (std::int32_t n = 2; taken(candidate); ++n)
-    candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
+    candidate = folder / fitted_name(stem, " (" + std::to_string(n) + ")", extension, limit);
   return candidate;
 }
 
@@ -100,7 +125,8 @@ bool requested(shell::App& app, shell::DownloadRequested& request, Targets& targ
   // download fails as it would have.
   std::error_code ignored;
   fs::create_directories(*folder, ignored);
-  auto destination = free_destination(*folder, file_name(request), reserved(targets));
+  auto destination =
+      free_destination(*folder, file_name(request), app.download_name_limit(), reserved(targets));
   request.destination = destination;
   auto list = targets.lock();
   if (list.poisoned()) return true;  // poisoned: the download goes ahead unrecorded
@@ -122,8 +148,9 @@ bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& tar
     }
   }
   if (!done.success || !destination) return true;
-  // Downloaded programs, scripts and desktop entries stay in the Downloads
-  // folder unopened: opening them would run code from the web unchecked.
+  // Downloaded programs, scripts, packages, launchers and HTML files stay in
+  // the Downloads folder unopened: any page can start a download without a
+  // click, and opening them would run code from the web unchecked.
   if (app.executable_content(*destination)) return true;
   (void)app.open_path(url::valid_utf8(destination->native()));  // an opener error is dropped
   return true;

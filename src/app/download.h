@@ -1,7 +1,7 @@
 // The download policy of the window "main": where a download lands in the
 // Downloads folder (a name that replaces nothing, not even a download still
 // in flight), and opening the finished file with the system's default
-// application unless its content could be executed.
+// application unless it would run, install or launch software.
 #pragma once
 
 #include <filesystem>

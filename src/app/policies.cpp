@@ -44,9 +44,10 @@ std::optional<std::filesystem::path> file_path(const url::Url& address) {
 }
 
 // Hands the address to the system's default handler; the outcome is
-// ignored. A local file whose content could run (a program, a script, a
-// desktop entry) is not handed over: a page could otherwise have a file it
-// had just downloaded started by a single navigation.
+// ignored. A local file that would run, install or launch software (a
+// program, a script, a package, a launcher, an HTML file) is not handed
+// over: a page could otherwise have a file it had just downloaded started by
+// a single navigation.
 void hand_to_system(shell::App& app, const url::Url& address) {
   if (address.scheme() == "file") {
     auto path = file_path(address);

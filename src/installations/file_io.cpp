@@ -3,15 +3,27 @@
 #include "installations/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <string>
+#include <optional>
 #include <system_error>
 
 namespace installations {
 namespace {
+
+namespace fs = std::filesystem;
+
+// How many links a path may pass through before it counts as a loop, as the
+// kernel counts them.
+constexpr int kMaxLinks = 40;
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // Closes the descriptor when it goes out of scope.
 class Descriptor {
@@ -46,72 +58,174 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Reads at most `limit` + 1 bytes, so that a file that grew past the limit
+// since it was looked at is seen to be too large.
+FileRead read_bounded(int fd, std::size_t limit) {
+  std::string content;
+  char buffer[16384];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {FileRead::Status::unreadable, {}};
+    if (got == 0) return {FileRead::Status::read, std::move(content)};
+    content.append(buffer, static_cast<std::size_t>(got));
+    if (content.size() > limit) return {FileRead::Status::too_large, {}};
+  }
+}
+
+// What a path finally names once its symbolic links are followed: the path
+// of the file or of the place where a link points to nothing yet.
+struct Target {
+  fs::path path;
+  std::optional<struct stat> info;  // nothing when nothing is there
+};
+
+// Follows the links one by one (a relative link from its own directory), so
+// that a link to nothing still names the place its target would take.
+// Nothing for a loop or a link that cannot be read.
+std::optional<Target> follow_links(const fs::path& path) {
+  fs::path current = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0) {
+      if (errno == ENOENT) return Target{current, std::nullopt};
+      return std::nullopt;
+    }
+    if (!S_ISLNK(info.st_mode)) return Target{current, info};
+    std::error_code error;
+    const fs::path text = fs::read_symlink(current, error);
+    if (error) return std::nullopt;
+    current = text.is_absolute() ? text : current.parent_path() / text;
+  }
+  return std::nullopt;
+}
+
 // A name in the target's directory that no other writer uses: the process id
 // and a counter, created with O_EXCL so that a left-over file is never reused.
-std::filesystem::path temporary_name(const std::filesystem::path& target) {
+fs::path temporary_name(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
-  std::filesystem::path name = target;
-  name += "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+  fs::path name = target;
+  name += "." + std::to_string(::getpid()) + "." + std::to_string(counter++) +
+          std::string(kTemporarySuffix);
   return name;
 }
 
+// The process id in a name that `temporary_name` made for the file named
+// `target_name` (the name, ".", the process id, ".", a counter, ".tmp"), or
+// nothing for any other name.
+std::optional<pid_t> temporary_of(std::string_view name, std::string_view target_name) {
+  if (name.size() < target_name.size() + kTemporarySuffix.size() ||
+      !name.starts_with(target_name) || !name.ends_with(kTemporarySuffix))
+    return std::nullopt;
+  name.remove_prefix(target_name.size());
+  name.remove_suffix(kTemporarySuffix.size());
+  if (!name.starts_with('.')) return std::nullopt;
+  name.remove_prefix(1);
+  const auto dot = name.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const auto digits = [](std::string_view text, std::size_t most) {
+    return !text.empty() && text.size() <= most &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view pid = name.substr(0, dot);
+  if (!digits(pid, 9) || !digits(name.substr(dot + 1), 10)) return std::nullopt;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+bool process_runs(pid_t pid) {
+  if (pid == ::getpid()) return false;  // this process writes nothing before it has loaded
+  return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH);
+}
+
+// Removes the stale temporary files of the file at `file` from its own
+// directory.
+void remove_stale_temporaries_beside(const fs::path& file) {
+  const std::string name = file.filename().string();
+  std::error_code error;
+  for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string entry_name = entry->path().filename().string();
+    const auto pid = temporary_of(entry_name, name);
+    if (!pid || process_runs(*pid)) continue;
+    struct stat info;
+    // Only plain files: a link or a directory of that name is nothing we made.
+    if (::lstat(entry->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      ::unlink(entry->path().c_str());
+  }
+}
+
 // Makes the rename itself durable; a failure only weakens that.
-void sync_directory(const std::filesystem::path& directory) {
+void sync_directory(const fs::path& directory) {
   Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.valid()) ::fsync(fd.get());
 }
 
 }  // namespace
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return std::nullopt;
-  std::string content;
-  char buffer[16384];
-  for (;;) {
-    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return content;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
+FileRead read_file(const fs::path& path, std::size_t limit) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0)
+    return {errno == ENOENT ? FileRead::Status::missing : FileRead::Status::unreadable, {}};
+  if (!S_ISREG(info.st_mode)) return {FileRead::Status::not_regular, {}};
+  if (static_cast<std::uintmax_t>(info.st_size) > limit) return {FileRead::Status::too_large, {}};
+
+  // Something else may have taken the path's place since: O_NONBLOCK keeps a
+  // FIFO from blocking the open, and the descriptor is checked again.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid())
+    return {errno == ENOENT ? FileRead::Status::missing : FileRead::Status::unreadable, {}};
+  if (::fstat(fd.get(), &info) != 0) return {FileRead::Status::unreadable, {}};
+  if (!S_ISREG(info.st_mode)) return {FileRead::Status::not_regular, {}};
+  return read_bounded(fd.get(), limit);
 }
 
-bool replace_file(const std::filesystem::path& path, std::string_view bytes) {
+Replaced replace_file(const fs::path& path, std::string_view bytes) {
   // Writing through a symbolic link (a configuration kept elsewhere and
-  // linked in) must replace the linked file, not the link.
-  std::error_code error;
-  std::filesystem::path target = path;
-  if (std::filesystem::is_symlink(path, error)) {
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    if (error) return false;
-    target = resolved;
-  }
+  // linked in) must replace the linked file, not the link; a link to a
+  // device or a FIFO must leave that alone.
+  const std::optional<Target> target = follow_links(path);
+  if (!target) return Replaced::not_regular;
+  if (target->info && !S_ISREG(target->info->st_mode)) return Replaced::not_regular;
 
   const mode_t mode = 0666;  // narrowed by the umask, as for any new file
-  struct stat existing;
-  bool keep_mode = ::stat(target.c_str(), &existing) == 0;
-
-  std::filesystem::path temporary;
+  fs::path temporary;
   int raw = -1;
   for (int attempt = 0; attempt < 8 && raw < 0; ++attempt) {
-    temporary = temporary_name(target);
+    temporary = temporary_name(target->path);
     raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (raw < 0 && errno != EEXIST) return false;
+    if (raw < 0 && errno != EEXIST) return Replaced::failed;
   }
-  if (raw < 0) return false;
+  if (raw < 0) return Replaced::failed;
   Descriptor fd(raw);
 
-  // Keeping the old mode is best effort: the new content matters more.
-  if (keep_mode) (void)::fchmod(fd.get(), existing.st_mode & 07777);
+  // The old mode stays, and so does the new file's under the umask, but a
+  // file its owner could not read back would be lost at the next start.
+  // Setting the mode is best effort: the new content matters more.
+  struct stat created;
+  mode_t kept = target->info ? target->info->st_mode
+                             : (::fstat(fd.get(), &created) == 0 ? created.st_mode : mode);
+  (void)::fchmod(fd.get(), (kept & 07777) | S_IRUSR | S_IWUSR);
+
   bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   written = fd.close() && written;
-  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (!written || ::rename(temporary.c_str(), target->path.c_str()) != 0) {
     ::unlink(temporary.c_str());
-    return false;
+    return Replaced::failed;
   }
-  sync_directory(target.parent_path());
-  return true;
+  sync_directory(target->path.parent_path());
+  return Replaced::done;
+}
+
+bool move_aside(const fs::path& path, const fs::path& aside) {
+  if (::rename(path.c_str(), aside.c_str()) == 0) return true;
+  return errno == ENOENT;
+}
+
+void remove_stale_temporaries(const fs::path& path) {
+  remove_stale_temporaries_beside(path);
+  // A link's writes go to its target's directory.
+  const std::optional<Target> target = follow_links(path);
+  if (target && target->path != path) remove_stale_temporaries_beside(target->path);
 }
 
 }  // namespace installations

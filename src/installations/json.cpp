@@ -1,10 +1,13 @@
 // Writing and reading the JSON forms of the record. nlohmann's writer already
 // escapes exactly as the file needs (short escapes for \b \f \n \r \t, other
-// controls as lower-case \u00XX, U+007F and non-ASCII unescaped); the reader
-// adds the refusals nlohmann would let pass.
+// controls as lower-case \u00XX, U+007F and non-ASCII unescaped). The reader
+// follows nlohmann's parser event by event and adds the refusals nlohmann
+// would let pass.
 #include "installations/json.h"
 
-#include <set>
+#include <exception>
+#include <string>
+#include <utility>
 
 namespace installations {
 namespace {
@@ -25,45 +28,155 @@ std::string dump(const nlohmann::ordered_json& value, int indent) {
   return value.dump(indent, ' ', false, json::error_handler_t::replace);
 }
 
-Result<std::vector<std::string>> read_list(const json& value) {
-  if (!value.is_array()) return Error{"\"list\" is not an array"};
-  std::vector<std::string> list;
-  list.reserve(value.size());
-  for (const json& entry : value) {
-    if (!entry.is_string()) return Error{"an entry of \"list\" is not a string"};
-    list.push_back(entry.get<std::string>());
+// Builds the record from the parser's events, without a document tree: a
+// member that is skipped is only counted through, so however deep or large
+// it is, it costs no memory. Every refusal stops the parser with its reason,
+// the parser's own errors included (a number beyond what a double holds, for
+// instance), so no failure leaves as an exception.
+class RecordReader : public nlohmann::json_sax<json> {
+ public:
+  Result<Installations> result() && {
+    if (!error_.empty()) return Error{std::move(error_)};
+    return std::move(record_);
   }
-  return list;
-}
 
-Result<std::optional<std::string>> read_optional_text(const json& value, std::string_view name) {
-  if (value.is_null()) return std::optional<std::string>();
-  if (value.is_string()) return std::optional<std::string>(value.get<std::string>());
-  return Error{"\"" + std::string(name) + "\" is neither a string nor null"};
-}
-
-Result<Installations> read_parts(const json& list, const json* last, const json* standard) {
-  Installations record;
-  auto entries = read_list(list);
-  if (!entries) return Error{entries.error()};
-  record.list = std::move(entries.value());
-  if (last) {
-    auto text = read_optional_text(*last, "last");
-    if (!text) return Error{text.error()};
-    record.last = std::move(text.value());
+  bool null() override { return scalar(Value::null, nullptr); }
+  bool boolean(bool) override { return scalar(Value::other, nullptr); }
+  bool number_integer(number_integer_t) override { return scalar(Value::other, nullptr); }
+  bool number_unsigned(number_unsigned_t) override { return scalar(Value::other, nullptr); }
+  bool number_float(number_float_t, const string_t&) override {
+    return scalar(Value::other, nullptr);
   }
-  if (standard) {
-    auto text = read_optional_text(*standard, "standard");
-    if (!text) return Error{text.error()};
-    record.standard = std::move(text.value());
-  }
-  return record;
-}
+  bool string(string_t& text) override { return scalar(Value::text, &text); }
+  bool binary(binary_t&) override { return scalar(Value::other, nullptr); }
 
-const json* member(const json& object, const char* name) {
-  auto found = object.find(name);
-  return found == object.end() ? nullptr : &*found;
-}
+  bool start_object(std::size_t) override { return open(/*array=*/false); }
+  bool start_array(std::size_t) override { return open(/*array=*/true); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& name) override {
+    if (skipping_ > 0) return true;  // a name inside a skipped member
+    slot_ = Slot::skipped;
+    if (name == "list") slot_ = Slot::list;
+    if (name == "last") slot_ = Slot::last;
+    if (name == "standard") slot_ = Slot::standard;
+    if (slot_ == Slot::skipped) return true;
+    const auto bit = 1u << static_cast<unsigned>(slot_);
+    if (seen_ & bit) return fail("member \"" + name + "\" given twice");
+    seen_ |= bit;
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    return fail(error.what());
+  }
+
+ private:
+  enum class Value { null, text, other };
+  // What a value directly inside the outer object or array stands for.
+  enum class Slot : unsigned { list, last, standard, skipped, beyond };
+  enum class Form { none, object, array };
+
+  bool fail(std::string reason) {
+    if (error_.empty()) error_ = std::move(reason);
+    return false;
+  }
+
+  // The slot of the value that starts now directly inside the outer value:
+  // named by the member's key, or by the element's position.
+  Slot take_slot() {
+    if (form_ == Form::object) return slot_;
+    const std::size_t index = elements_++;
+    return index < 3 ? static_cast<Slot>(index) : Slot::beyond;
+  }
+
+  static std::string_view name_of(Slot slot) { return slot == Slot::last ? "last" : "standard"; }
+
+  bool scalar(Value value, std::string* text) {
+    if (skipping_ > 0) return true;
+    if (form_ == Form::none) return fail("neither an object nor an array");
+    if (in_list_) {
+      if (value != Value::text) return fail("an entry of \"list\" is not a string");
+      record_.list.push_back(std::move(*text));
+      return true;
+    }
+    const Slot slot = take_slot();
+    switch (slot) {
+      case Slot::list:
+        return fail("\"list\" is not an array");
+      case Slot::last:
+      case Slot::standard: {
+        if (value == Value::other)
+          return fail("\"" + std::string(name_of(slot)) + "\" is neither a string nor null");
+        auto& field = slot == Slot::last ? record_.last : record_.standard;
+        if (value == Value::text) field = std::move(*text);
+        return true;
+      }
+      case Slot::skipped:
+        return true;
+      case Slot::beyond:
+        break;
+    }
+    return fail("the array form needs exactly three elements");
+  }
+
+  bool open(bool array) {
+    if (skipping_ > 0) {
+      ++skipping_;
+      return true;
+    }
+    if (form_ == Form::none) {
+      form_ = array ? Form::array : Form::object;
+      return true;
+    }
+    if (in_list_) return fail("an entry of \"list\" is not a string");
+    const Slot slot = take_slot();
+    switch (slot) {
+      case Slot::list:
+        if (!array) return fail("\"list\" is not an array");
+        in_list_ = true;
+        has_list_ = true;
+        return true;
+      case Slot::last:
+      case Slot::standard:
+        return fail("\"" + std::string(name_of(slot)) + "\" is neither a string nor null");
+      case Slot::skipped:
+        skipping_ = 1;
+        return true;
+      case Slot::beyond:
+        break;
+    }
+    return fail("the array form needs exactly three elements");
+  }
+
+  bool close() {
+    if (skipping_ > 0) {
+      --skipping_;
+      return true;
+    }
+    if (in_list_) {
+      in_list_ = false;
+      return true;
+    }
+    // The outer value ends.
+    if (form_ == Form::array && elements_ != 3)
+      return fail("the array form needs exactly three elements");
+    if (form_ == Form::object && !has_list_) return fail("no member \"list\"");
+    return true;
+  }
+
+  Installations record_;
+  std::string error_;
+  Form form_ = Form::none;
+  Slot slot_ = Slot::skipped;   // of the member whose name came last
+  std::size_t elements_ = 0;    // of the array form so far
+  unsigned seen_ = 0;           // the slots named so far, one bit each
+  bool in_list_ = false;        // between the brackets of the list
+  bool has_list_ = false;
+  std::size_t skipping_ = 0;    // open brackets inside a skipped value
+};
 
 }  // namespace
 
@@ -86,37 +199,16 @@ Result<Installations> read_json(std::string_view bytes) {
   // whatever follows it; JSON text has no place for a raw zero byte at all.
   if (bytes.find('\0') != std::string_view::npos) return Error{"zero byte in the text"};
 
-  // nlohmann keeps one of two members with the same name; the parse callback
-  // sees every member name of the outer object (depth 1) before that happens.
-  std::set<std::string> seen;
-  std::string repeated;
-  auto watch_names = [&](int depth, json::parse_event_t event, json& parsed) {
-    if (event == json::parse_event_t::key && depth == 1 && repeated.empty()) {
-      const auto& name = parsed.get_ref<const std::string&>();
-      if ((name == "list" || name == "last" || name == "standard") && !seen.insert(name).second)
-        repeated = name;
-    }
-    return true;
-  };
-
-  json value;
+  RecordReader reader;
   try {
-    value = json::parse(bytes.begin(), bytes.end(), watch_names);
-  } catch (const json::parse_error& error) {
+    // Strict: the value must be followed by nothing but whitespace.
+    json::sax_parse(bytes.begin(), bytes.end(), &reader, json::input_format_t::json,
+                    /*strict=*/true);
+  } catch (const std::exception& error) {
+    // Only running out of memory is left to throw; it refuses the file too.
     return Error{error.what()};
   }
-  if (!repeated.empty()) return Error{"member \"" + repeated + "\" given twice"};
-
-  if (value.is_object()) {
-    const json* list = member(value, "list");
-    if (!list) return Error{"no member \"list\""};
-    return read_parts(*list, member(value, "last"), member(value, "standard"));
-  }
-  if (value.is_array()) {
-    if (value.size() != 3) return Error{"the array form needs exactly three elements"};
-    return read_parts(value[0], &value[1], &value[2]);
-  }
-  return Error{"neither an object nor an array"};
+  return std::move(reader).result();
 }
 
 }  // namespace installations

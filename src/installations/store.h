@@ -19,8 +19,9 @@ namespace installations {
 class Store {
  public:
   // Reads config_dir/installations.json. Never fails: without a directory
-  // the store lives in memory only; a missing, unreadable or refused file
-  // gives the empty record.
+  // the store lives in memory only; a missing, unreadable, refused or too
+  // large file, or anything there that is not a regular file, gives the empty
+  // record. Temporary files that an interrupted write left are removed.
   static std::shared_ptr<Store> load(std::optional<std::filesystem::path> config_dir);
 
   Store(const Store&) = delete;
@@ -54,18 +55,34 @@ class Store {
   const std::optional<std::filesystem::path>& path() const { return path_; }
 
  private:
-  Store(std::optional<std::filesystem::path> path, Installations record,
-        std::optional<std::string> refused_bytes);
+  // What becomes of the file found at start before the first write: a file
+  // that was read and refused is copied to installations.json.bak (the
+  // bytes are at hand, and a link to it stays a link), one that could not be
+  // read, or was too large to, is renamed to it.
+  struct Keep {
+    std::optional<std::string> refused_bytes;
+    bool move_aside = false;
+  };
+
+  Store(std::optional<std::filesystem::path> path, Installations record, Keep keep);
 
   // Writes the record to the file, replacing it atomically. Called with the
   // lock held; failures are ignored (the record in memory stays).
   void save(const Installations& record);
 
+  // Keeps the file found at start beside it, once. False while that fails:
+  // the file then must not be overwritten.
+  bool keep_found_file();
+
+  // Says on stderr, once in the process's life, that changes stay in memory
+  // because the path holds something that must not be replaced.
+  void say_kept_in_memory(const std::filesystem::path& blocked);
+
   const std::optional<std::filesystem::path> path_;
   common::Guarded<Installations> data_;
-  // The bytes of a file the reader refused, until they are kept in
-  // installations.json.bak; guarded by the lock of `data_`.
-  std::optional<std::string> refused_bytes_;
+  // Guarded by the lock of `data_`.
+  Keep keep_;
+  bool said_kept_in_memory_ = false;
 };
 
 }  // namespace installations

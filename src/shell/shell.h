@@ -53,6 +53,16 @@ struct DownloadRequested {
   std::filesystem::path destination;
 };
 
+// The destination proposed for the file name a webview suggests: that name in
+// the Downloads folder. A suggestion that names no file ("", ".", "..")
+// proposes no path at all, so that the policy goes by the address instead of
+// taking the name of the folder the path would end in.
+inline std::filesystem::path proposed_destination(
+    const std::optional<std::filesystem::path>& folder, const std::string& suggested) {
+  if (suggested.empty() || suggested == "." || suggested == "..") return {};
+  return folder ? *folder / suggested : std::filesystem::path(suggested);
+}
+
 struct DownloadFinished {
   url::Url url;
   std::optional<std::filesystem::path> path;
@@ -147,8 +157,9 @@ class App {
   // The opener: hands an address, or a file, to the system's default handler.
   virtual Result<void> open_url(const std::string& address) = 0;
   virtual Result<void> open_path(const std::string& path) = 0;
-  // Whether the file's content type can be executed (programs, scripts,
-  // desktop entries): such files are never handed to the opener.
+  // Whether the file would run, install or launch software when opened
+  // (programs, scripts, packages, launchers, HTML files): such files are
+  // never handed to the opener.
   virtual bool executable_content(const std::filesystem::path& file) = 0;
 
   // Shows a message dialog (displayed by the main thread) and blocks the
@@ -158,6 +169,10 @@ class App {
   // The app's per-user configuration directory and the Downloads folder.
   virtual std::optional<std::filesystem::path> config_dir() = 0;
   virtual std::optional<std::filesystem::path> download_dir() = 0;
+  // The longest name, in bytes, that a download's file may be given: the file
+  // system's limit, less what the webview appends to the name while it
+  // writes the file.
+  virtual std::size_t download_name_limit() = 0;
 
   virtual const config::SemVer& package_version() = 0;
 

@@ -97,3 +97,78 @@ describe('downloads', { skip }, () => {
     }
   });
 });
+
+// Downloads that an installation's page starts by itself, from hidden frames
+// and without a click, once the app has opened it at start as the standard
+// installation.
+describe('downloads a page starts by itself', { skip }, () => {
+  let session;
+  let server;
+  const saved = (name) => path.join(session.downloads, name);
+  const opened = (name) => session.opened().includes(saved(name));
+  const landed = (name, body) => waitFor(
+    () => fs.existsSync(saved(name)) && fs.readFileSync(saved(name)).equals(Buffer.from(body)),
+    { what: `${name.slice(0, 40)} in the Downloads folder` });
+
+  // WebKit writes a download under its name with ".wkdownload" (11 bytes)
+  // appended until it has finished, so a name may take 255 - 11 bytes.
+  const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000', 'hex');
+  // In the order the page starts them: had the package or the HTML file been
+  // handed to the system, that would have happened before the image is opened.
+  const DOWNLOADS = [
+    { at: '/files/setup.deb', name: 'setup.deb', body: '!<arch>\ndebian-binary   ' },
+    { at: '/files/page.html', name: 'page.html', body: '<!doctype html><script>1</script>' },
+    { at: '/files/long', name: `${'a'.repeat(296)}.pdf`, lands: `${'a'.repeat(240)}.pdf`,
+      body: '%PDF-1.4\n%%EOF\n' },
+    { at: '/files/folder/', name: '', lands: 'Tolva-Download', body: 'kein Name' },
+    { at: '/files/photo', name: 'photo.png', body: PNG },
+  ];
+  const [deb, html, long, nameless, png] = DOWNLOADS;
+
+  before(async () => {
+    session = await Session.start();
+    server = await InstallationServer.start();
+    for (const { at, name, body } of DOWNLOADS) {
+      server.route(at, body, attachment(name, 'application/octet-stream'));
+    }
+    server.route('/', `<!doctype html><title>Installation</title><body><script>
+      // One hidden frame after another, each a moment after the last.
+      const addresses = ${JSON.stringify(DOWNLOADS.map((download) => download.at))};
+      addresses.forEach((address, index) => setTimeout(() => {
+        const frame = document.createElement('iframe');
+        frame.hidden = true;
+        frame.src = address;
+        document.body.append(frame);
+      }, 300 * (index + 1)));
+    </script></body>`);
+    fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
+    fs.writeFileSync(session.installationsFile(),
+      JSON.stringify({ list: [server.origin], last: null, standard: server.origin }));
+    await session.launch();
+  });
+  after(async () => {
+    await session?.stop();
+    await server?.stop();
+  });
+
+  test('a 300-byte name lands shortened with its extension, an empty one as Tolva-Download',
+    async () => {
+      for (const { lands, body } of [long, nameless]) {
+        await landed(lands, body);
+        await waitFor(() => opened(lands), { what: `${lands.slice(0, 40)} to be opened` });
+      }
+    });
+
+  test('a package and an HTML file are saved but not opened; an image is', async () => {
+    for (const { name, body } of [deb, html, png]) await landed(name, body);
+    await waitFor(() => opened(png.name), { what: 'photo.png to be opened' });
+    assert.deepEqual([deb, html].filter(({ name }) => opened(name)), []);
+
+    // The system's default handler would have recorded them if asked.
+    const run = promisify(execFile);
+    for (const { name } of [deb, html]) {
+      await run('gio', ['open', saved(name)], { env: session.env });
+      await waitFor(() => opened(name), { what: `the handler to record ${name}` });
+    }
+  });
+});

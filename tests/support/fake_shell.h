@@ -134,6 +134,7 @@ struct FakeApp : shell::App {
 
   std::optional<std::filesystem::path> config_dir() override { return config_directory; }
   std::optional<std::filesystem::path> download_dir() override { return download_directory; }
+  std::size_t download_name_limit() override { return name_limit; }
   const config::SemVer& package_version() override { return version; }
   void restart() override { ++restarts; }
 
@@ -158,6 +159,7 @@ struct FakeApp : shell::App {
   bool dialog_answer = false;
   std::optional<std::filesystem::path> config_directory;
   std::optional<std::filesystem::path> download_directory;
+  std::size_t name_limit = 255;  // NAME_MAX on Linux
   config::SemVer version;
   int restarts = 0;
   std::optional<std::vector<std::string>> launch;

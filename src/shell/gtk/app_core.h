@@ -40,6 +40,7 @@ class AppCore final : public App {
   bool show_dialog(const Dialog& dialog) override;
   std::optional<std::filesystem::path> config_dir() override;
   std::optional<std::filesystem::path> download_dir() override;
+  std::size_t download_name_limit() override;
   const config::SemVer& package_version() override { return config_.package.version; }
   void restart() override;
   Result<std::optional<std::vector<std::string>>> launch_links() override;

@@ -5,9 +5,11 @@
 // take the record of another download of the same address.
 #include "shell/gtk/downloads.h"
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/gtk/hook_call.h"
 #include "shell/gtk/window.h"
@@ -34,8 +36,7 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   }
   const std::string name = suggested ? suggested : "";
   auto folder = window->app().download_dir();
-  DownloadEvent event =
-      DownloadRequested{*address, folder ? *folder / name : std::filesystem::path(name)};
+  DownloadEvent event = DownloadRequested{*address, proposed_destination(folder, name)};
   const bool allow = call_hook(false, [&] { return window->hooks().download(*window, event); });
   if (!allow) {
     webkit_download_cancel(download);
@@ -82,6 +83,14 @@ void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpoint
 }
 
 }  // namespace
+
+std::size_t AppCore::download_name_limit() {
+  // WebKit writes a download under its destination's name with this suffix
+  // and renames the file when the download has finished, so the suffix must
+  // fit beside the name.
+  constexpr std::string_view in_progress_suffix = ".wkdownload";
+  return NAME_MAX - in_progress_suffix.size();
+}
 
 void watch_downloads(AppCore& app) {
   g_signal_connect(app.web_data().session.get(), "download-started",

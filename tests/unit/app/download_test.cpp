@@ -86,15 +86,45 @@ struct DownloadTest : ::testing::Test {
   download::Targets targets;
 };
 
+// A request and the name it must be given.
+struct NameCase {
+  Paths present;  // in the Downloads folder before the request
+  std::string proposed;
+  std::string from;
+  std::string expected;
+};
+
+// Each case in a Downloads folder of its own below the fixture's folder,
+// named `folder_name`.
+void expect_names(fake::FakeApp& app, const fs::path& root, const std::vector<NameCase>& cases,
+                  const std::string& folder_name = "Downloads") {
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << index << ": " << c.proposed << " " << c.from);
+    const fs::path downloads = root / std::to_string(index++) / folder_name;
+    fs::create_directories(downloads);
+    for (const auto& name : c.present) create(downloads, name);
+    app.download_directory = downloads;
+    download::Targets fresh;
+
+    // A proposed name is proposed in the Downloads folder, as the webview does.
+    shell::DownloadEvent event = shell::DownloadRequested{
+        address(c.from), shell::proposed_destination(downloads, c.proposed)};
+    ASSERT_TRUE(download::download(app, event, fresh));
+
+    const auto destination = std::get<shell::DownloadRequested>(event).destination;
+    EXPECT_EQ(destination, downloads / c.expected);
+    auto list = fresh.lock();
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->front().url.href(), address(c.from).href());
+    EXPECT_EQ(list->front().destination, destination);
+  }
+}
+
+const std::string files = "https://tolva.example/files/";
+
 TEST_F(DownloadTest, ChoosesAFreeNameInTheDownloadsFolder) {
-  struct Case {
-    Paths present;  // in the Downloads folder before the request
-    std::string proposed;
-    std::string from;
-    std::string expected;
-  };
-  const std::string files = "https://tolva.example/files/";
-  const Case cases[] = {
+  const std::vector<NameCase> cases = {
       {{}, "/proposed/fresh.txt", files + "other.bin", "fresh.txt"},
       {{"report.pdf", "report (2).pdf"}, "/proposed/report.pdf", files, "report (3).pdf"},
       {{"report.pdf", "report (2).pdf", "report (3).pdf"}, "report.pdf", files, "report (4).pdf"},
@@ -122,25 +152,71 @@ TEST_F(DownloadTest, ChoosesAFreeNameInTheDownloadsFolder) {
       {{}, "\xC0\xAF\xED\xA0\x80.txt", files, "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.txt"},
       {{}, "Grüße 😀.txt", files, "Grüße 😀.txt"},
   };
-  int index = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "case " << index << ": " << c.proposed << " " << c.from);
-    const fs::path downloads = folder.path / std::to_string(index++);
-    fs::create_directory(downloads);
-    for (const auto& name : c.present) create(downloads, name);
-    app.download_directory = downloads;
-    download::Targets fresh;
+  expect_names(app, folder.path, cases);
+}
 
-    shell::DownloadEvent event = shell::DownloadRequested{address(c.from), c.proposed};
-    ASSERT_TRUE(download::download(app, event, fresh));
+std::string times(std::size_t count, const std::string& text) {
+  std::string repeated;
+  for (std::size_t i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
 
-    const auto destination = std::get<shell::DownloadRequested>(event).destination;
-    EXPECT_EQ(destination, downloads / c.expected);
-    auto list = fresh.lock();
-    ASSERT_EQ(list->size(), 1u);
-    EXPECT_EQ(list->front().url.href(), address(c.from).href());
-    EXPECT_EQ(list->front().destination, destination);
+// A name the file system refuses (more than 255 bytes) would make the
+// download fail unseen: the stem is cut, at a character's boundary, so that
+// the name with its " (n)" and extension fits.
+TEST_F(DownloadTest, LongNamesAreShortenedToFitTheFileSystem) {
+  const std::string a251 = times(251, "a");
+  const std::vector<NameCase> cases = {
+      // ASCII, with an extension: 255, 256 and 300 bytes.
+      {{}, a251 + ".pdf", files, a251 + ".pdf"},
+      {{}, a251 + "a.pdf", files, a251 + ".pdf"},
+      {{}, a251 + times(45, "a") + ".pdf", files, a251 + ".pdf"},
+      {{a251 + ".pdf"}, a251 + "a.pdf", files, times(247, "a") + " (2).pdf"},
+      // ASCII, without an extension.
+      {{}, times(255, "a"), files, times(255, "a")},
+      {{}, times(256, "a"), files, times(255, "a")},
+      {{}, times(300, "a"), files, times(255, "a")},
+      {{times(255, "a")}, times(300, "a"), files, times(251, "a") + " (2)"},
+      // Two-byte characters: 127 of them and ".pdf" are 258 bytes; 125 fit.
+      {{}, times(127, "ä") + ".pdf", files, times(125, "ä") + ".pdf"},
+      // Three-byte characters without an extension: 85 are 255 bytes.
+      {{}, times(85, "€"), files, times(85, "€")},
+      {{}, times(86, "€"), files, times(85, "€")},
+      {{}, times(100, "€"), files, times(85, "€")},
+      {{times(85, "€")}, times(100, "€"), files, times(83, "€") + " (2)"},
+      // Four-byte characters with an extension: 300 bytes and 252 kept.
+      {{}, times(74, "😀") + ".txt", files, times(62, "😀") + ".txt"},
+      {{times(62, "😀") + ".txt"}, times(74, "😀") + ".txt", files,
+       times(61, "😀") + " (2).txt"},
+      // The address's last segment is cut the same way.
+      {{}, "", files + times(296, "b") + ".zip", times(251, "b") + ".zip"},
+      // An "extension" that leaves no room for a stem is cut with it.
+      {{}, "a." + times(300, "b"), files, "a." + times(253, "b")},
+      {{"a." + times(253, "b")}, "a." + times(300, "b"), files, "a." + times(249, "b") + " (2)"},
+  };
+  expect_names(app, folder.path / "file-system", cases);
+
+  // The limit is the shell's: a webview that appends to the name while it
+  // writes the file leaves less room.
+  app.name_limit = 244;
+  expect_names(app, folder.path / "webview",
+               {{{}, a251 + ".pdf", files, times(240, "a") + ".pdf"},
+                {{times(240, "a") + ".pdf"}, a251 + ".pdf", files, times(236, "a") + " (2).pdf"},
+                {{}, times(100, "€"), files, times(81, "€")}});
+}
+
+// A suggestion that names no file ("", ".", "..") would otherwise give the
+// Downloads folder's own name; the address's last segment is taken instead,
+// or "Tolva-Download".
+TEST_F(DownloadTest, SuggestionThatNamesNoFileGoesByTheAddress) {
+  std::vector<NameCase> cases;
+  for (const std::string suggested : {"", ".", ".."}) {
+    cases.push_back({{}, suggested, files + "Bericht%20Q1.pdf", "Bericht%20Q1.pdf"});
+    cases.push_back({{}, suggested, files, "Tolva-Download"});
+    cases.push_back({{}, suggested, "data:text/plain,hello", "Tolva-Download"});
+    cases.push_back({{"Tolva-Download"}, suggested, "https://tolva.example", "Tolva-Download (2)"});
   }
+  expect_names(app, folder.path, cases, "Herunterladen");
 }
 
 TEST_F(DownloadTest, DownloadsInFlightKeepTheirNames) {

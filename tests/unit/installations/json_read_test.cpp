@@ -24,6 +24,13 @@ TEST_P(JsonReadAcceptedTest, ReadsTheRecordUnchanged) {
   EXPECT_EQ(read.value(), GetParam().record);
 }
 
+// A value nested `depth` arrays deep.
+std::string nested(std::size_t depth, const std::string& inner = "") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+constexpr std::size_t kDeep = 1'000'000;
+
 const Installations kTwo{
     {"https://a.example", "https://b.example/x"}, "https://a.example", "https://b.example/x"};
 
@@ -48,6 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"OtherMembersSkipped",
                  R"({"version":2,"list":[],"extra":{"list":1,"list":2},"extra":[{"last":0}]})",
                  {}},
+        // However deep a skipped member goes, reading needs neither stack
+        // nor a tree for it.
+        Accepted{"DeeplyNestedSkippedMember",
+                 R"({"list":["x"],"extra":)" + nested(kDeep, R"({"list":1})") + "}",
+                 {{"x"}, std::nullopt, std::nullopt}},
         Accepted{"MemberNameWithEscapes",
                  R"({"l\u0069st":["x"],"\u006cast":"x"})",
                  {{"x"}, "x", std::nullopt}},
@@ -102,7 +114,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"OnlyWhitespace", " \n"}, Refused{"TrailingComma", R"({"list":[],})"},
                     Refused{"Comment", "{\"list\":[]} // the list"},
                     Refused{"InvalidUtf8", "{\"list\":[\"\xff\"]}"},
-                    Refused{"Truncated", "{\n  \"list\": [\n    \"https://a.exa"}),
+                    Refused{"Truncated", "{\n  \"list\": [\n    \"https://a.exa"},
+                    // Numbers beyond what the parser can hold are refusals
+                    // like any other, even where the member is skipped.
+                    Refused{"NumberOutOfRangeInSkippedMember", R"({"list":[],"size":1e400})"},
+                    Refused{"NegativeNumberOutOfRangeInSkippedMember",
+                            R"({"size":[-1e400],"list":[]})"},
+                    Refused{"LongIntegerInSkippedMember",
+                            R"({"list":[],"size":)" + std::string(400, '9') + "}"},
+                    Refused{"NumberOutOfRangeInTheList", R"({"list":["a",1e400]})"},
+                    Refused{"NumberOutOfRangeAsLast", R"([[],1e999,null])"},
+                    Refused{"DeeplyNestedList", R"({"list":)" + nested(kDeep) + "}"},
+                    Refused{"DeeplyNestedUnclosed", R"({"list":[],"x":)" + std::string(kDeep, '[')},
+                    Refused{"DeeplyNestedAsLast", R"({"list":[],"last":)" + nested(kDeep) + "}"}),
     [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -206,6 +207,78 @@ TEST_F(StoreTest, ModeOfAnExistingFileIsKept) {
 
   EXPECT_EQ(fs::status(file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(read_bytes(file()), installations::to_json_pretty({{A}, A, std::nullopt}));
+}
+
+TEST_F(StoreTest, OwnerMayAlwaysReadAndWriteTheFileWritten) {
+  using fs::perms;
+  struct Case {
+    perms before;
+    perms after;
+  };
+  const Case cases[] = {
+      {perms::owner_read | perms::group_read | perms::others_read,
+       perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+      {perms::owner_read, perms::owner_read | perms::owner_write},
+      {perms::owner_read | perms::owner_exec | perms::group_exec,
+       perms::owner_all | perms::group_exec},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << static_cast<int>(c.before));
+    write_bytes(file(), R"({"list":[]})");
+    fs::permissions(file(), c.before);
+    Store::load(config_dir())->update([](Installations& r) { r.remember(A); });
+    EXPECT_EQ(fs::status(file()).permissions(), c.after);
+    EXPECT_EQ(read_bytes(file()), installations::to_json_pretty({{A}, A, std::nullopt}));
+    fs::remove(file());
+  }
+}
+
+TEST_F(StoreTest, NewFileIsReadableAndWritableByItsOwnerUnderAnyUmask) {
+  const mode_t before = ::umask(0277);
+  Store::load(config_dir())->update([](Installations& r) { r.remember(A); });
+  ::umask(before);
+  EXPECT_EQ(fs::status(file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// What a write that a crash cut short leaves beside the file it replaces.
+TEST_F(StoreTest, StaleTemporaryFilesAreRemovedAtLoad) {
+  const std::string own = std::to_string(::getpid());
+  // No process has this number: process numbers stay below 2^22.
+  const std::string gone = "99999999";
+  const fs::path elsewhere = temp_.path() / "dotfiles";
+  const struct {
+    fs::path path;
+    bool removed;
+  } cases[] = {
+      {config_dir() / ("installations.json." + gone + ".0.tmp"), true},
+      {config_dir() / ("installations.json." + own + ".12.tmp"), true},
+      // A running process may be writing it right now.
+      {config_dir() / "installations.json.1.0.tmp", false},
+      // Not a name of ours, or not a plain file.
+      {config_dir() / "installations.json.bak", false},
+      {config_dir() / ("installations.json." + gone + ".tmp"), false},
+      {config_dir() / ("installations.json.x" + gone + ".0.tmp"), false},
+      {config_dir() / ("installations.json." + gone + ".0.tmp.old"), false},
+      {config_dir() / ("other.json." + gone + ".0.tmp"), false},
+      {config_dir() / ("installations.json." + gone + ".1.tmp/"), false},
+      // Beside the target of a link, where its writes go.
+      {elsewhere / ("kept.json." + gone + ".0.tmp"), true},
+      {elsewhere / ("installations.json." + gone + ".0.tmp"), false},
+  };
+  for (const auto& c : cases) {
+    if (c.path.filename().empty())
+      fs::create_directories(c.path);
+    else
+      write_bytes(c.path, "{\"list\":[");
+  }
+  write_bytes(elsewhere / "kept.json", R"({"list":["x"]})");
+  fs::create_symlink(elsewhere / "kept.json", file());
+
+  auto store = Store::load(config_dir());
+
+  EXPECT_EQ(store->get(), (Installations{{"x"}, std::nullopt, std::nullopt}));
+  for (const auto& c : cases)
+    EXPECT_NE(fs::exists(c.path), c.removed) << c.path;
 }
 
 TEST(StoreWithoutDirectory, WorksInMemory) {
