@@ -24,3 +24,7 @@ install(FILES ${icons}/32x32.png DESTINATION ${hicolor}/32x32/apps RENAME ${TOLV
 install(FILES ${icons}/128x128.png DESTINATION ${hicolor}/128x128/apps RENAME ${TOLVA_APP_ID}.png)
 install(FILES ${icons}/128x128@2x.png DESTINATION ${hicolor}/128x128@2/apps
         RENAME ${TOLVA_APP_ID}.png)
+
+if(TARGET tolva)
+  include(${packaging}/package.cmake)
+endif()

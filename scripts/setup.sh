@@ -11,6 +11,7 @@ packages=(
   libicu-dev nlohmann-json3-dev libbrotli-dev libgdk-pixbuf-2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus dbus-bin xdotool imagemagick
+  dpkg-dev file lintian desktop-file-utils xdg-utils hicolor-icon-theme gtk-update-icon-cache
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ unit tests (also under AddressSanitizer and
-# UndefinedBehaviorSanitizer), the JavaScript tests and the end-to-end tests
-# of the real app under Xvfb. Installs what is missing first.
+# UndefinedBehaviorSanitizer), the JavaScript tests, the end-to-end tests of
+# the real app under Xvfb and the checks of its Debian package. Installs what
+# is missing first.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -41,6 +42,10 @@ else
   echo "no JavaScript tests" | tee "$logs/node.log"
 fi
 
+step "Debian package (built, checked, and as root installed, started and removed)"
+tests/package/package.sh 2>&1 | tee "$logs/package.log"
+[[ ${PIPESTATUS[0]} -eq 0 ]] || failed=1
+
 step "fuzzing the URL parser and the installations reader (short runs)"
 tests/fuzz/run.sh 20 >"$logs/fuzz.log" 2>&1 \
   && echo "fuzz: no findings in 20 s for each target" | tee "$logs/fuzz-summary.log" \
@@ -49,6 +54,7 @@ tests/fuzz/run.sh 20 >"$logs/fuzz.log" 2>&1 \
 step "summary"
 grep -E 'tests passed|tests failed out of' "$logs/sanitize.log" | sed 's/^/sanitized unit tests: /' || true
 grep -E 'tests passed|tests failed out of' "$logs/ctest.log" | sed 's/^/ctest: /' || true
+grep -E '^package: ' "$logs/package.log" || echo "package: FAILED"
 cat "$logs/fuzz-summary.log"
 grep -E '^(ℹ|#) (tests|pass|fail|skipped)' "$logs/node.log" | sed 's/^/node: /' || true
 exit $failed
