@@ -32,6 +32,9 @@ async function firstLine(command, args, fd = 1) {
   return { child, line };
 }
 
+// How long a request of the control channel waits for its answer.
+const REQUEST_TIMEOUT = 30000;
+
 export async function waitFor(check, { timeout = 20000, interval = 100, what = 'condition' } = {}) {
   const end = Date.now() + timeout;
   let last;
@@ -202,7 +205,8 @@ export class RunningApp {
   output = '';
   exitCode = null;
   #socket;
-  #pending = [];
+  #pending = new Map();
+  #lastId = 0;
   #buffer = '';
   #connection;
 
@@ -228,15 +232,30 @@ export class RunningApp {
       while ((end = this.#buffer.indexOf('\n')) >= 0) {
         const line = this.#buffer.slice(0, end);
         this.#buffer = this.#buffer.slice(end + 1);
-        this.#pending.shift()?.(JSON.parse(line));
+        const answer = JSON.parse(line);
+        // An answer that comes after its request was given up is dropped.
+        this.#pending.get(answer.id)?.(answer);
       }
     });
   }
 
-  request(message) {
-    return new Promise((resolve) => {
-      this.#pending.push(resolve);
-      this.#connection.write(JSON.stringify(message) + '\n');
+  // Sends the request and resolves with its answer, matched by id. A request
+  // that gets no answer within the time fails instead of holding the test
+  // (an answer can be lost when a page goes away under a script), and
+  // waitFor tries again.
+  request(message, { timeout = REQUEST_TIMEOUT } = {}) {
+    const id = ++this.#lastId;
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.#pending.delete(id);
+        reject(new Error(`no answer to ${message.op} within ${timeout} ms`));
+      }, timeout);
+      this.#pending.set(id, (answer) => {
+        clearTimeout(timer);
+        this.#pending.delete(id);
+        resolve(answer);
+      });
+      this.#connection.write(JSON.stringify({ ...message, id }) + '\n');
     });
   }
 

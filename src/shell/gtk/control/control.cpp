@@ -51,7 +51,14 @@ void on_line(GObject* source, GAsyncResult* result, gpointer data) {
     return;
   }
   const Json request = Json::parse(line.get(), nullptr, /*allow_exceptions=*/false);
-  auto reply = [connection](Json answer) { send(*connection, answer); };
+  // The answer carries the request's id, so the client can match answers
+  // that come in another order than their requests (an evaluation that
+  // waits for the page, a question answered at once).
+  auto reply = [connection, id = request.is_object() ? request.value("id", Json()) : Json()](
+                   Json answer) {
+    if (!id.is_null()) answer["id"] = id;
+    send(*connection, answer);
+  };
   try {
     run_op(connection->app, request, reply);
   } catch (const std::exception& error) {
