@@ -206,7 +206,7 @@ export class RunningApp {
   exitCode = null;
   #socket;
   #pending = new Map();
-  #lastId = 0;
+  #lastSerial = 0;
   #buffer = '';
   #connection;
 
@@ -234,28 +234,28 @@ export class RunningApp {
         this.#buffer = this.#buffer.slice(end + 1);
         const answer = JSON.parse(line);
         // An answer that comes after its request was given up is dropped.
-        this.#pending.get(answer.id)?.(answer);
+        this.#pending.get(answer.serial)?.(answer);
       }
     });
   }
 
-  // Sends the request and resolves with its answer, matched by id. A request
-  // that gets no answer within the time fails instead of holding the test
-  // (an answer can be lost when a page goes away under a script), and
-  // waitFor tries again.
+  // Sends the request and resolves with its answer, matched by serial
+  // number. A request that gets no answer within the time fails instead of
+  // holding the test (an answer can be lost when a page goes away under a
+  // script), and waitFor tries again.
   request(message, { timeout = REQUEST_TIMEOUT } = {}) {
-    const id = ++this.#lastId;
+    const serial = ++this.#lastSerial;
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
-        this.#pending.delete(id);
+        this.#pending.delete(serial);
         reject(new Error(`no answer to ${message.op} within ${timeout} ms`));
       }, timeout);
-      this.#pending.set(id, (answer) => {
+      this.#pending.set(serial, (answer) => {
         clearTimeout(timer);
-        this.#pending.delete(id);
+        this.#pending.delete(serial);
         resolve(answer);
       });
-      this.#connection.write(JSON.stringify({ ...message, id }) + '\n');
+      this.#connection.write(JSON.stringify({ ...message, serial }) + '\n');
     });
   }
 

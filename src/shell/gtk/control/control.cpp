@@ -51,12 +51,12 @@ void on_line(GObject* source, GAsyncResult* result, gpointer data) {
     return;
   }
   const Json request = Json::parse(line.get(), nullptr, /*allow_exceptions=*/false);
-  // The answer carries the request's id, so the client can match answers
-  // that come in another order than their requests (an evaluation that
-  // waits for the page, a question answered at once).
-  auto reply = [connection, id = request.is_object() ? request.value("id", Json()) : Json()](
-                   Json answer) {
-    if (!id.is_null()) answer["id"] = id;
+  // The answer carries the request's serial number, so the client can match
+  // answers that come in another order than their requests (an evaluation
+  // that waits for the page, a question answered at once).
+  Json serial = request.is_object() ? request.value("serial", Json()) : Json();
+  auto reply = [connection, serial](Json answer) {
+    if (!serial.is_null()) answer["serial"] = serial;
     send(*connection, answer);
   };
   try {
