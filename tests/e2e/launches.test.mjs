@@ -9,14 +9,12 @@ import { describe, test } from 'node:test';
 
 import { useDesktop } from './support/fixtures.mjs';
 import { clickElement } from './support/pointer.mjs';
-import { haveBinary, startPageReady, testBinary, waitFor } from './support/session.mjs';
+import {
+  haveBinary, startPageReady, testBinary, waitFor, href, at,
+} from './support/session.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const START_PAGE = 'app://localhost/index.html';
-
-const href = (app, window = 'main') => app.eval('return location.href', window);
-const at = (app, address) => waitFor(async () => (await href(app)) === address,
-  { what: `the window main to show ${address}` });
 
 function writeInstallations(session, record) {
   fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });

@@ -13,7 +13,9 @@ import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
 import { typeAddress } from './support/pointer.mjs';
-import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
+import {
+  haveBinary, Session, testBinary, waitFor, startPageReady, href, at, settled, holds,
+} from './support/session.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const START_PAGE = 'app://localhost/index.html';
@@ -24,23 +26,7 @@ const page = (title, step = '', body = '') => `<!doctype html><html><head><meta 
 <script>${step ? `setTimeout(() => { ${step} }, 300);` : ''}</script></body></html>`;
 const goTo = (address) => `location.href = ${JSON.stringify(address)};`;
 
-const href = (app, window = 'main') => app.eval('return location.href', window);
-const at = (app, address) => waitFor(async () => (await href(app)) === address,
-  { what: `the main window to show ${address}` });
-const settled = (app, window = 'main') => waitFor(
-  async () => (await app.request({ op: 'loading', window })).value === false,
-  { what: `${window} to finish loading` });
 const labels = async (app) => (await app.windows()).map((window) => window.label);
-
-// Fails if the check turns false at any time within the period: for things
-// that must not happen, where there is no event to wait for.
-async function holds(check, milliseconds, what) {
-  const end = Date.now() + milliseconds;
-  while (Date.now() < end) {
-    assert.ok(await check(), what);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 describe('pages that act by themselves', { skip }, () => {
   let session;

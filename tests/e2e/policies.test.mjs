@@ -9,7 +9,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
-import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
+import {
+  haveBinary, Session, testBinary, waitFor, startPageReady, href, settled, holds,
+} from './support/session.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
@@ -39,18 +41,9 @@ const cookiePairs = (header) => header.split(';').map((pair) => pair.trim()).fil
 
 const START_PAGE = 'app://localhost/index.html';
 
-
-const href = (app, window = 'main') => app.eval('return location.href', window);
-
 // Waits until the system's default handler was asked to open the address.
 const handedToSystem = (session, address) => waitFor(() => session.opened().includes(address),
   { what: `${address} to reach the system` });
-
-// Resolves once the window's view has no load under way; the page-load hooks
-// of its last load have run by then.
-const settled = (app, window = 'main') => waitFor(
-  async () => (await app.request({ op: 'loading', window })).value === false,
-  { what: `${window} to finish loading` });
 
 // Runs the action in the main window's page and waits until a new document
 // at the address has finished loading.
@@ -60,16 +53,6 @@ async function leaveFor(app, address, action = `location.href = ${JSON.stringify
     () => app.eval(`return !window.leaving && location.href === ${JSON.stringify(address)}`),
     { what: `a new document at ${address}` });
   await settled(app);
-}
-
-// Fails if the check turns false at any time within the period: for things
-// that must not happen, where there is no event to wait for.
-async function holds(check, milliseconds, what) {
-  const end = Date.now() + milliseconds;
-  while (Date.now() < end) {
-    assert.ok(await check(), what);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
 }
 
 describe('main-window policies and the page script', { skip }, () => {

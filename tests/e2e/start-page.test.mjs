@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
 import { clickElement, typeAddress } from './support/pointer.mjs';
-import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
+import { haveBinary, Session, testBinary, waitFor, startPageReady, at } from './support/session.mjs';
 import { TlsFront } from './support/tls-front.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
@@ -19,11 +19,6 @@ const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const START_PAGE = 'app://localhost/index.html';
 
 const shown = (app, id) => app.eval(`return !document.getElementById('${id}').hidden`);
-
-
-const at = (app, address) => waitFor(
-  async () => (await app.eval('return location.href')) === address,
-  { what: `the window to show ${address}` });
 
 // The cookies of a recorded request as "name=value" texts.
 const cookies = (request) =>

@@ -2,6 +2,7 @@
 // session bus, a fresh home with XDG directories, a desktop entry that records
 // what the system's default handlers were asked to open, and the test build
 // of the app with its control channel.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
@@ -47,6 +48,29 @@ export async function waitFor(check, { timeout = 20000, interval = 100, what = '
     }
     if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${last})`);
     await delay(interval);
+  }
+}
+
+// Where the window's page is.
+export const href = (app, window = 'main') => app.eval('return location.href', window);
+
+// Waits until the main window shows the address.
+export const at = (app, address) => waitFor(async () => (await href(app)) === address,
+  { what: `the window main to show ${address}` });
+
+// Resolves once the window's view has no load under way; the page-load hooks
+// of its last load have run by then.
+export const settled = (app, window = 'main') => waitFor(
+  async () => (await app.request({ op: 'loading', window })).value === false,
+  { what: `${window} to finish loading` });
+
+// Fails if the check turns false at any time within the period: for things
+// that must not happen, where there is no event to wait for.
+export async function holds(check, milliseconds, what) {
+  const end = Date.now() + milliseconds;
+  while (Date.now() < end) {
+    assert.ok(await check(), what);
+    await delay(100);
   }
 }
 
