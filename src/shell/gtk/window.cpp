@@ -8,6 +8,7 @@
 #include "shell/gtk/cookies.h"
 #include "shell/gtk/icon.h"
 #include "shell/gtk/main_thread.h"
+#include "shell/gtk/process_choice.h"
 
 namespace shell::gtk {
 namespace {
@@ -92,6 +93,7 @@ std::shared_ptr<GtkWindowHandle> assemble(AppCore& app, std::string label, Windo
   gtk_window_set_child(window, GTK_WIDGET(view));
 
   handle->attach(window, view, std::move(content), min_size);
+  connect_process_choice(*handle);
   connect_view_signals(*handle);
   connect_bridge(*handle);
   g_signal_connect(view, "close", G_CALLBACK(on_close), handle.get());
