@@ -7,6 +7,11 @@
 //
 // Prints "first-answer <ns>" on standard output, the CLOCK_MONOTONIC time of
 // its first answered command, and runs until it gets SIGTERM or SIGINT.
+//
+// Given an address as its one argument, it is the barest window instead: a
+// view of the default web context that loads that address directly, with no
+// scheme, script or message handler of its own. The driver then times the
+// request that reaches the address's server.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -98,9 +103,39 @@ gboolean on_quit_signal(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Runs the main loop until SIGTERM or SIGINT, then closes the window.
+void run_until_signal(GtkWindow* window) {
+  bool quit = false;
+  g_unix_signal_add(SIGTERM, on_quit_signal, &quit);
+  g_unix_signal_add(SIGINT, on_quit_signal, &quit);
+  while (!quit) g_main_context_iteration(nullptr, TRUE);
+  gtk_window_destroy(window);
+}
+
+// The window takes over the view's floating reference; destroying the
+// window at the end releases both.
+GtkWindow* new_window(GtkWidget* view) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new());
+  gtk_window_set_title(window, "Tolva");
+  gtk_window_set_default_size(window, 1280, 860);
+  gtk_window_set_child(window, view);
+  return window;
+}
+
+int load_directly(const char* address) {
+  gtk_init();
+  GtkWidget* view = webkit_web_view_new();
+  GtkWindow* window = new_window(view);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), address);
+  gtk_window_present(window);
+  run_until_signal(window);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 2) return load_directly(argv[1]);
   const config::Config config = run::inner(config::packaged_assets());
   gtk_init();
 
@@ -121,22 +156,11 @@ int main() {
   g_signal_connect(content, "script-message-with-reply-received::reference", G_CALLBACK(on_message),
                    nullptr);
 
-  // The window takes over the view's floating reference; destroying the
-  // window at the end releases both.
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));
-  GtkWindow* window = GTK_WINDOW(gtk_window_new());
-  gtk_window_set_title(window, "Tolva");
-  gtk_window_set_default_size(window, 1280, 860);
-  gtk_window_set_child(window, view);
+  GtkWindow* window = new_window(view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), std::string(config::START_PAGE).c_str());
   gtk_window_present(window);
-
-  bool quit = false;
-  g_unix_signal_add(SIGTERM, on_quit_signal, &quit);
-  g_unix_signal_add(SIGINT, on_quit_signal, &quit);
-  while (!quit) g_main_context_iteration(nullptr, TRUE);
-
-  gtk_window_destroy(window);
+  run_until_signal(window);
   return 0;
 }

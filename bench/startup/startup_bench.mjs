@@ -1,67 +1,59 @@
-// Start-up time and idle memory of the app (its test build) beside the bare
-// reference window (startup_reference) on the same packaged start page, in
-// one private display and bus session. Each program runs once to warm the
-// caches, then --runs times (default 7), the two taking turns.
+// Start-up time and idle memory of the app beside a bare WebKitGTK window
+// (startup_reference), in one private display and bus session, in two
+// scenarios:
 //
-//   start-up: from just before the spawn to the first answered command of
-//             the start page, both as CLOCK_MONOTONIC (node's hrtime is that
-//             clock on Linux; each program reports its own time)
-//   memory:   PSS (and RSS) summed over the program and all its descendants
-//             (WebKitWebProcess, WebKitNetworkProcess, ...) once the sum has
-//             stopped moving
+//   installation: what a person waits for at a plain start. The last
+//                 installation is remembered beforehand; the shipped app
+//                 starts on its start page, which opens that installation.
+//                 The bare window loads the same address directly. Timed
+//                 from just before the spawn to the installation server
+//                 receiving the request for the page.
+//   start-page:   the app's test build on its packaged start page (no
+//                 installations) beside the bare window on the same page with
+//                 three fixed answers. Timed from just before the spawn to
+//                 the first answered command (each program reports its time).
 //
-// Prints the medians side by side and the ratios app / reference; the goal is
-// a ratio of at most 1.10 on both. The machine may be busy with other work, so
-// the fastest start-up of each side is printed too.
+// All times are CLOCK_MONOTONIC (node's hrtime is that clock on Linux).
+// Memory is PSS (and RSS) summed over the program and all its descendants
+// (WebKitWebProcess, WebKitNetworkProcess, ...).
 //
-//   TOLVA_BUILD_DIR=build-dir node bench/startup/startup_bench.mjs [--runs N]
+// Each run is a pair: one side starts and is timed, and once its memory has
+// stopped moving the other side starts and is timed; then the memory of both
+// trees is read at the same moment and both end. The sides take turns in
+// going first. Reading both at once splits the library pages the two trees
+// share evenly between them, and other programs on the machine (which also
+// share those pages and so lower PSS) weigh on both alike. One pair runs
+// first to warm the caches; then --runs pairs (default 7).
+//
+// Prints the medians side by side, their ratios app / reference against the
+// goals, the fastest start-up of each side and the median of the paired
+// ratios.
+//
+//   TOLVA_BUILD_DIR=build-dir node bench/startup/startup_bench.mjs \
+//     [--runs N] [--scenario installation|start-page]
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { haveBinary, Session, testBinary, waitFor } from '../../tests/e2e/support/session.mjs';
+import { InstallationServer } from '../../tests/e2e/support/installation-server.mjs';
+import { processName, processTree } from '../../tests/e2e/support/processes.mjs';
+import { Session, testBinary, waitFor } from '../../tests/e2e/support/session.mjs';
 
 const buildDir = path.resolve(path.dirname(testBinary), '../..');
+const shippedBinary = path.join(buildDir, 'src/app/tolva');
 const referenceBinary = path.join(buildDir, 'bench/startup/startup_reference');
-const GOAL = 1.1;
 
 function option(name, fallback) {
   const index = process.argv.indexOf(name);
-  return index >= 0 ? Number(process.argv[index + 1]) : fallback;
-}
-
-// The process and everything it started, directly or not.
-function processTree(root) {
-  const children = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      // The name in parentheses may hold spaces; the parent follows the state.
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  const tree = [];
-  const queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    tree.push(pid);
-    queue.push(...(children.get(pid) ?? []));
-  }
-  return tree;
+  return index >= 0 ? process.argv[index + 1] : fallback;
 }
 
 function memoryOf(pid) {
   try {
     const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
     const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
-    const name = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-    return { pid, name, pss: field('Pss'), rss: field('Rss') };
+    return { pid, name: processName(pid), pss: field('Pss'), rss: field('Rss') };
   } catch {
     return null;
   }
@@ -73,22 +65,21 @@ function sample(root) {
   return { pss: sum('pss'), rss: sum('rss'), processes };
 }
 
-// Samples until the RSS sum has moved by less than 1 % over two seconds,
-// and at least two seconds after the first answer; at most twenty. RSS
-// decides because it counts the tree's own pages only, while PSS also moves
-// when unrelated programs map or unmap the same libraries.
-async function idleMemory(root) {
+// Waits until the RSS sum of the tree has moved by less than 1 % over two
+// seconds, and at least two seconds; at most twenty. RSS decides because it
+// counts the tree's own pages only, while PSS also moves when unrelated
+// programs map or unmap the same libraries. Answers whether it settled.
+async function settle(root) {
   const start = Date.now();
   const recent = [];
   for (;;) {
-    const now = sample(root);
-    recent.push(now.rss);
+    recent.push(sample(root).rss);
     if (recent.length > 8) recent.shift();
     const low = Math.min(...recent);
     const high = Math.max(...recent);
     const elapsed = Date.now() - start;
     const settled = recent.length === 8 && high - low <= high * 0.01;
-    if ((settled && elapsed >= 2000) || elapsed >= 20000) return { ...now, settled };
+    if ((settled && elapsed >= 2000) || elapsed >= 20000) return settled;
     await delay(250);
   }
 }
@@ -107,44 +98,130 @@ async function gone(pids) {
   });
 }
 
-async function runApp(session) {
+// Starts a program of the benchmark with the session's environment.
+function start(session, binary, args = []) {
   const started = process.hrtime.bigint();
-  const app = await session.launch([], { waitForWindow: false });
-  await app.connect();
-  const answered = await waitFor(async () => (await app.request({ op: 'first_answer' })).value, {
-    interval: 50,
-    what: 'the app to answer its first command',
-  });
-  await waitFor(
-    async () => (await app.eval("return document.getElementById('version')?.textContent")) === 'Version 0.1.0',
-    { what: 'the start page to show its version' },
-  );
-  const memory = await idleMemory(app.child.pid);
-  const tree = processTree(app.child.pid);
-  await app.request({ op: 'quit' });
-  await Promise.race([app.exited, delay(5000)]);
-  await app.stop();
-  await gone(tree);
-  return { startup: Number(BigInt(answered) - started) / 1e6, ...memory };
+  const child = spawn(binary, args, { env: session.env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const run = { child, started, output: '' };
+  child.stdout.on('data', (chunk) => (run.output += chunk));
+  child.stderr.on('data', (chunk) => (run.output += chunk));
+  run.exited = new Promise((resolve) => child.on('exit', resolve));
+  return run;
 }
 
-async function runReference(session) {
-  const started = process.hrtime.bigint();
-  const child = spawn(referenceBinary, [], { env: session.env, stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  child.stdout.on('data', (chunk) => (output += chunk));
-  child.stderr.on('data', (chunk) => (output += chunk));
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  const answered = await waitFor(() => output.match(/^first-answer (\d+)$/m)?.[1], {
-    interval: 50,
-    what: `the reference to answer its first command (output: ${output})`,
+// A started side of a pair: its time to the measured moment, and how it
+// ends. SIGTERM ends the app as it ends the bare window.
+function running(run, reached, stop = async () => run.child.kill('SIGTERM')) {
+  return {
+    startup: Number(BigInt(reached) - run.started) / 1e6,
+    pid: run.child.pid,
+    async end() {
+      const tree = processTree(run.child.pid);
+      await stop();
+      await Promise.race([run.exited, delay(5000)]);
+      await gone(tree);
+    },
+  };
+}
+
+// The moment the installation server first received the page's request.
+function firstRequest(server, pagePath, run) {
+  return waitFor(() => server.requestsTo(pagePath)[0]?.received, {
+    interval: 10,
+    what: `the installation's first request (output: ${run.output})`,
   });
-  const memory = await idleMemory(child.pid);
-  const tree = processTree(child.pid);
-  child.kill('SIGTERM');
-  await Promise.race([exited, delay(5000)]);
-  await gone(tree);
-  return { startup: Number(BigInt(answered) - started) / 1e6, ...memory };
+}
+
+// What the person waits for: a plain start with the installation remembered
+// as the last one used, against the bare window loading it directly.
+const installationScenario = {
+  name: 'installation',
+  title: "exec to the installation's first request",
+  goals: { startup: 1.1, pss: 1.05 },
+  binaries: [shippedBinary, referenceBinary],
+  async prepare() {
+    this.server = await InstallationServer.start();
+    this.address = `${this.server.origin}/team`;
+    this.server.route('/team', '<!doctype html><title>Team</title><h1>Team</h1>');
+  },
+  async finish() {
+    await this.server?.stop();
+  },
+  async app(session) {
+    const record = { list: [this.address], last: this.address, standard: null };
+    fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
+    fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
+    this.server.requests.length = 0;
+    const run = start(session, shippedBinary);
+    return running(run, await firstRequest(this.server, '/team', run));
+  },
+  async reference(session) {
+    this.server.requests.length = 0;
+    const run = start(session, referenceBinary, [this.address]);
+    return running(run, await firstRequest(this.server, '/team', run));
+  },
+};
+
+// The app's test build on its start page with no installations, against
+// the bare window on the same page with fixed answers.
+const startPageScenario = {
+  name: 'start-page',
+  title: "exec to the start page's first answered command",
+  goals: { startup: 1.1, pss: 1.1 },
+  binaries: [testBinary, referenceBinary],
+  async prepare(session) {
+    fs.rmSync(session.installationsFile(), { force: true });
+  },
+  async finish() {},
+  async app(session) {
+    const started = process.hrtime.bigint();
+    const app = await session.launch([], { waitForWindow: false });
+    await app.connect();
+    const answered = await waitFor(async () => (await app.request({ op: 'first_answer' })).value, {
+      interval: 50,
+      what: 'the app to answer its first command',
+    });
+    await waitFor(
+      async () => (await app.eval("return document.getElementById('version')?.textContent")) === 'Version 0.1.0',
+      { what: 'the start page to show its version' },
+    );
+    const run = { child: app.child, started, exited: app.exited };
+    return running(run, answered, async () => {
+      await app.request({ op: 'quit' });
+      await Promise.race([app.exited, delay(5000)]);
+      await app.stop();
+    });
+  },
+  async reference(session) {
+    const run = start(session, referenceBinary);
+    const answered = await waitFor(() => run.output.match(/^first-answer (\d+)$/m)?.[1], {
+      interval: 50,
+      what: `the reference to answer its first command (output: ${run.output})`,
+    });
+    return running(run, answered);
+  },
+};
+
+// One pair: the sides start one after the other, each once the other's
+// memory has settled, and their memory is read at the same moment.
+async function pair(scenario, session, appFirst) {
+  const sides = appFirst ? ['app', 'reference'] : ['reference', 'app'];
+  const started = {};
+  const settled = [];
+  try {
+    for (const side of sides) {
+      started[side] = await scenario[side](session);
+      settled.push(await settle(started[side].pid));
+    }
+    const result = {};
+    for (const side of sides) {
+      result[side] = { startup: started[side].startup, ...sample(started[side].pid) };
+    }
+    result.settled = settled.every(Boolean);
+    return result;
+  } finally {
+    for (const side of sides) await started[side]?.end();
+  }
 }
 
 const median = (values) => {
@@ -157,62 +234,81 @@ function processNames(run) {
   return run.processes.map((p) => `${p.name} ${(p.pss / 1024).toFixed(1)}`).join(', ');
 }
 
-function report(app, reference) {
+function report(scenario, pairs) {
   const mib = (kb) => kb / 1024;
-  const column = (runs, key) => runs.map((run) => run[key]);
+  const column = (side, key) => pairs.map((each) => each[side][key]);
+  const paired = (key) => median(pairs.map((each) => each.app[key] / each.reference[key]));
+  const { goals } = scenario;
+  const both = (summary, key) => [summary(column('app', key)), summary(column('reference', key))];
+  const mibs = (values) => mib(median(values));
+  const fastest = (values) => Math.min(...values);
   const rows = [
-    ['start-up (ms)', median(column(app, 'startup')), median(column(reference, 'startup')), true],
-    ['  fastest run', Math.min(...column(app, 'startup')), Math.min(...column(reference, 'startup'))],
-    ['idle PSS (MiB)', mib(median(column(app, 'pss'))), mib(median(column(reference, 'pss'))), true],
-    ['idle RSS (MiB)', mib(median(column(app, 'rss'))), mib(median(column(reference, 'rss'))), true],
+    ['start-up (ms)', ...both(median, 'startup'), goals.startup],
+    ['  fastest run', ...both(fastest, 'startup')],
+    ['idle PSS (MiB)', ...both(mibs, 'pss'), goals.pss],
+    ['idle RSS (MiB)', ...both(mibs, 'rss')],
   ];
-  console.log(`\nmedians of ${app.length} runs each`);
+  console.log(`\n${scenario.title}: medians of ${pairs.length} pairs`);
   console.log(`${''.padEnd(16)}${'app'.padStart(10)}${'reference'.padStart(12)}${'ratio'.padStart(8)}`);
   for (const [name, ours, theirs, goal] of rows) {
     const ratio = ours / theirs;
-    const mark = !goal ? '' : ratio <= GOAL ? '  ok' : '  above goal';
+    const mark = !goal ? '' : ratio <= goal ? `  ok (goal <= ${goal})` : `  above goal (<= ${goal})`;
     console.log(
       `${name.padEnd(16)}${ours.toFixed(1).padStart(10)}${theirs.toFixed(1).padStart(12)}` +
         `${ratio.toFixed(3).padStart(8)}${mark}`,
     );
   }
-  console.log(`goal: within ${Math.round((GOAL - 1) * 100)} % of the bare window (ratio <= ${GOAL})`);
-  console.log(`app processes (PSS MiB, last run): ${processNames(app.at(-1))}`);
-  console.log(`reference processes (PSS MiB, last run): ${processNames(reference.at(-1))}`);
   console.log(
-    'PSS shares library pages with every process that maps them: other WebKit programs running\n' +
-      'at the same time lower it, so on a busy machine compare RSS (the two trees map the same\n' +
-      'libraries, so RSS counts them alike on both sides).',
+    `median of the paired ratios: start-up ${paired('startup').toFixed(3)}, ` +
+      `PSS ${paired('pss').toFixed(3)}, RSS ${paired('rss').toFixed(3)}`,
   );
-  if ([...app, ...reference].some((run) => !run.settled))
-    console.log('note: in some runs the memory had not settled after 20 s');
+  console.log(`app processes (PSS MiB, last pair): ${processNames(pairs.at(-1).app)}`);
+  console.log(`reference processes (PSS MiB, last pair): ${processNames(pairs.at(-1).reference)}`);
+  if (pairs.some((each) => !each.settled)) {
+    console.log('note: in some pairs the memory had not settled after 20 s');
+  }
+}
+
+async function measure(scenario, session, runs) {
+  const pairs = [];
+  console.log(`\n== ${scenario.title}`);
+  await scenario.prepare(session);
+  try {
+    await pair(scenario, session, true);
+    for (let run = 1; run <= runs; run++) {
+      const each = await pair(scenario, session, run % 2 === 0);
+      pairs.push(each);
+      const side = (name) =>
+        `${name} ${each[name].startup.toFixed(1)} ms ${(each[name].pss / 1024).toFixed(1)} MiB`;
+      console.log(`pair ${run}: ${side('app')}, ${side('reference')}`);
+    }
+  } finally {
+    await scenario.finish();
+  }
+  report(scenario, pairs);
 }
 
 async function main() {
-  if (!haveBinary || !fs.existsSync(referenceBinary)) {
-    console.error(`build ${testBinary} and ${referenceBinary} first (set TOLVA_BUILD_DIR)`);
+  const runs = Number(option('--runs', 7));
+  const chosen = option('--scenario', null);
+  const scenarios = [installationScenario, startPageScenario].filter(
+    (scenario) => chosen === null || scenario.name === chosen,
+  );
+  if (scenarios.length === 0) {
+    console.error(`unknown scenario ${chosen} (installation or start-page)`);
     process.exit(2);
   }
-  const runs = option('--runs', 7);
+  const missing = scenarios.flatMap((s) => s.binaries).filter((binary) => !fs.existsSync(binary));
+  if (missing.length) {
+    console.error(`build ${[...new Set(missing)].join(' and ')} first (set TOLVA_BUILD_DIR)`);
+    process.exit(2);
+  }
   const session = await Session.start();
-  const app = [];
-  const reference = [];
   try {
-    await runApp(session);
-    await runReference(session);
-    for (let run = 1; run <= runs; run++) {
-      app.push(await runApp(session));
-      reference.push(await runReference(session));
-      const [ours, theirs] = [app.at(-1), reference.at(-1)];
-      console.log(
-        `run ${run}: app ${ours.startup.toFixed(1)} ms ${(ours.pss / 1024).toFixed(1)} MiB, ` +
-          `reference ${theirs.startup.toFixed(1)} ms ${(theirs.pss / 1024).toFixed(1)} MiB`,
-      );
-    }
+    for (const scenario of scenarios) await measure(scenario, session, runs);
   } finally {
     await session.stop();
   }
-  report(app, reference);
 }
 
 await main();

@@ -8,6 +8,7 @@
 #include "shell/gtk/cookies.h"
 #include "shell/gtk/icon.h"
 #include "shell/gtk/main_thread.h"
+#include "shell/gtk/process_choice.h"
 
 namespace shell::gtk {
 namespace {
@@ -96,6 +97,7 @@ std::shared_ptr<GtkWindowHandle> assemble(AppCore& app, std::string label, Windo
   gtk_window_set_child(window, GTK_WIDGET(view));
 
   handle->attach(window, view, std::move(content), min_size);
+  connect_process_choice(*handle);
   connect_view_signals(*handle);
   connect_bridge(*handle);
   g_signal_connect(view, "close", G_CALLBACK(on_close), handle.get());
@@ -187,11 +189,13 @@ Result<std::shared_ptr<GtkWindowHandle>> build_window(AppCore& app, WindowOption
 
   auto handle =
       assemble(app, options.label, std::move(options.hooks), nullptr, options.min_inner_size);
+  // The load first: WebKit starts the page's web process in the background
+  // while GTK measures the menu bar and realizes the window.
+  webkit_web_view_load_uri(handle->view(), options.url.c_str());
   GtkWindow* window = handle->gtk_window();
   gtk_window_set_title(window, options.title.c_str());
   gtk_window_set_default_size(window, static_cast<int>(options.inner_size.width),
                               static_cast<int>(options.inner_size.height) + menubar_height(app));
-  webkit_web_view_load_uri(handle->view(), options.url.c_str());
   gtk_window_present(window);
   return handle;
 }

@@ -1,6 +1,7 @@
 // A stand-in for an installation of the web application: an HTTP server on
-// 127.0.0.1 that records every request with its cookies and serves small
-// pages, attachments and redirects by path.
+// 127.0.0.1 that records every request with its cookies and the moment it
+// arrived (CLOCK_MONOTONIC, in nanoseconds), and serves small pages,
+// attachments and redirects by path.
 import http from 'node:http';
 
 export class InstallationServer {
@@ -50,6 +51,7 @@ export class InstallationServer {
         search: address.search,
         cookie: request.headers.cookie ?? '',
         headers: request.headers,
+        received: process.hrtime.bigint(),
       });
       const route = this.#routes.get(address.pathname);
       if (route) {
