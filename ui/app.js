@@ -195,6 +195,13 @@ function onSubmit(event) {
   quietly(connect(element('address').value));
 }
 
+// The page comes hidden (the body's "hidden" attribute) and shows itself once it knows that it
+// stays. A start that opens an installation at once then never lays the page out, so the
+// installation's request does not wait for the page's fonts and layout.
+function reveal() {
+  document.body.hidden = false;
+}
+
 async function start() {
   dropRoute();
   let record;
@@ -207,7 +214,8 @@ async function start() {
       invoke('take_pending_link'),
     ]);
   } catch {
-    return; // the static page stays as it is
+    reveal(); // the static page stays as it is
+    return;
   }
   // The shell leaves the route waiting before it shows the page; a fragment counts only when a
   // navigation changed it while the three calls were under way.
@@ -224,6 +232,7 @@ async function start() {
     window.location.replace(startAddress);
     return;
   }
+  reveal();
   handlePairing(route);
   window.addEventListener('hashchange', onHashChange);
   element('add').addEventListener('submit', onSubmit);

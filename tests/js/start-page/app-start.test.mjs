@@ -39,6 +39,8 @@ describe('plain start', () => {
     test(name, async () => {
       page = await openPage({ shell: fakeShell({ installations }), url: `${PAGE}#switch` });
       assert.deepEqual(page.navigations, expected ? [{ url: href(expected), replace: true }] : []);
+      // A page that leaves at once is never shown, so it is never laid out.
+      assert.equal(page.document.body.hidden, expected !== null);
       assert.ok(!page.shell.commands().includes('remember_installation'));
       // The list is drawn either way, so it is on screen if the installation is unreachable.
       assert.equal(page.rows().length, installations.list.length);
@@ -68,6 +70,7 @@ test('the route "switch" shows the list instead of opening the standard installa
     ['take_pending_link', undefined],
   ]);
   assert.deepEqual(page.navigations, []);
+  assert.equal(page.document.body.hidden, false);
   assert.deepEqual(page.labels(), ['a.example.com', 'localhost:8080/b']);
   assert.ok(page.shown('standard-hint'));
   assert.ok(!page.shown('empty'));
@@ -208,6 +211,7 @@ describe('a failing start command leaves the static page', () => {
         { pendingLink: 'switch' },
       );
       page = await openPage({ shell });
+      assert.equal(page.document.body.hidden, false);
       assert.deepEqual(page.rows(), []);
       assert.equal(page.byId('version').textContent, '');
       for (const id of ['empty', 'standard-hint', 'confirm', 'error', 'scan', 'scanner']) {
