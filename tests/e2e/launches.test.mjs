@@ -128,7 +128,9 @@ describe('a launch after the window main was closed', { skip }, () => {
       } },
       // An app link waits for the new main's start page, which shows the list.
       { args: ['tolva://switch'], check: async () => {
-        const requests = server.requestsTo('/team').length;
+        // The page itself, not the pop-up, whose request may still be on its way.
+        const pageLoads = () => server.requests.filter((request) => request.path === '/team').length;
+        const requests = pageLoads();
         await at(app, START_PAGE);
         await startPageReady(app);
         const items = "return [...document.querySelectorAll('#installations .item')]" +
@@ -136,7 +138,7 @@ describe('a launch after the window main was closed', { skip }, () => {
         assert.deepEqual(await app.eval(items), [`127.0.0.1:${server.port}/team`]);
         await delay(1000);
         assert.equal(await href(app), START_PAGE);
-        assert.equal(server.requestsTo('/team').length, requests);
+        assert.equal(pageLoads(), requests);
       } },
     ];
     for (const { args, check } of cases) {

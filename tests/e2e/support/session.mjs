@@ -33,8 +33,11 @@ async function firstLine(command, args, fd = 1) {
   return { child, line };
 }
 
-// How long a request of the control channel waits for its answer.
-const REQUEST_TIMEOUT = 30000;
+// How long a request of the control channel waits for its answer: every
+// operation answers at once, or once the page's script has run, so an answer
+// that takes longer was lost (a script whose page went away), and a waitFor
+// of 20 s has time to ask again.
+const REQUEST_TIMEOUT = 5000;
 
 export async function waitFor(check, { timeout = 20000, interval = 100, what = 'condition' } = {}) {
   const end = Date.now() + timeout;
