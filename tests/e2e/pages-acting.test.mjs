@@ -62,6 +62,13 @@ describe('pages that act by themselves', { skip }, () => {
     await typeAddress(session, app, address);
   }
 
+  // Opens the installation from the start page; its page then goes on to
+  // the address by itself.
+  async function openLeadingTo(address) {
+    server.route('/team', page('Team', goTo(address)));
+    await addFromStartPage(team);
+  }
+
   test('a handover from the first page after the start page teaches the installation', async () => {
     server.route('/team', page('Team', goTo(`${tenants.origin}/w/tenant/handover`)));
     tenants.route('/w/tenant/handover', page('Handover W'));
@@ -95,7 +102,7 @@ describe('pages that act by themselves', { skip }, () => {
     site.route('/v/tenant/handover', page('Handover V', goTo('/v/next')));
     site.route('/v/next', page('Next V'));
 
-    await app.eval(`location.href = ${JSON.stringify(`${team}/away`)}; return true`);
+    await openLeadingTo(`${team}/away`);
     await at(app, `${site.origin}/v/next`);
     await settled(app);
     const record = session.readInstallations();
@@ -113,12 +120,14 @@ describe('pages that act by themselves', { skip }, () => {
     site.route('/y/next', page('Next Y', goTo('mailto:frame@example.org')));
     const before = session.readInstallations();
 
-    await app.eval(`location.href = ${JSON.stringify(`${team}/framed`)}; return true`);
+    await openLeadingTo(`${team}/framed`);
     await waitFor(() => session.opened().includes('mailto:frame@example.org'),
       { what: 'the frame\'s mail link to reach the system' });
     assert.equal(site.requestsTo('/y/next').length, 1);
     assert.equal(await href(app), `${team}/framed`);
-    assert.deepEqual(session.readInstallations(), { ...before, last: team });
+    // Only the start page's own change: the installation moved to the front.
+    assert.deepEqual(session.readInstallations(),
+      { ...before, list: [team, ...before.list.filter((entry) => entry !== team)], last: team });
   });
 
   test('windows that a page opens from a timer reach the new-window policy', async () => {
@@ -126,20 +135,29 @@ describe('pages that act by themselves', { skip }, () => {
     server.route('/team/opens', page('Opens', `
       window.open('/team/popup');
       setTimeout(() => window.open(${JSON.stringify(foreign)}), 300);`));
-    server.route('/team/popup', page('Popup'));
+    // The pop-up closes itself once the server says so, so that it does not
+    // lie over the main window for the tests after this one.
+    let done = false;
+    server.route('/team/popup', page('Popup', `setInterval(async () => {
+      if ((await (await fetch('/team/popup-done')).text()) === 'yes') window.close();
+    }, 200);`));
+    server.route('/team/popup-done', () => (done ? 'yes' : 'no'), { 'content-type': 'text/plain' });
     const before = await labels(app);
 
-    await app.eval(`location.href = ${JSON.stringify(`${team}/opens`)}; return true`);
+    await openLeadingTo(`${team}/opens`);
     const label = await waitFor(async () => (await labels(app)).find((each) => !before.includes(each)),
       { what: 'a second window' });
     await waitFor(async () => (await href(app, label)) === `${team}/popup`, { what: 'the popup page' });
     // The window shares the main window's cookies.
-    const cookie = server.requestsTo('/team/popup').at(-1).cookie;
+    const cookie = server.requests.filter((request) => request.path === '/team/popup').at(-1).cookie;
     assert.match(cookie, /tolva_app=/);
 
     await waitFor(() => session.opened().includes(foreign), { what: 'the foreign address to reach the system' });
     assert.deepEqual(await labels(app), [...before, label]);
     assert.equal(site.requestsTo('/elsewhere').length, 0, 'the foreign address was not loaded in the app');
+    done = true;
+    await waitFor(async () => (await labels(app)).length === before.length,
+      { what: 'the pop-up to close itself' });
   });
 
   // Pages that are loaded anew each time rather than taken from the cache, so
@@ -160,7 +178,7 @@ describe('pages that act by themselves', { skip }, () => {
     server.route('/team/fragile',
       (earlier) => page('Fragile', '', earlier === 0 ? frame : '<p id="alive">ok</p>'), NO_STORE);
 
-    await app.eval(`location.href = ${JSON.stringify(`${team}/fragile`)}; return true`);
+    await openLeadingTo(`${team}/fragile`);
     await waitFor(() => server.requestsTo('/team/fragile').length === 2, { what: 'the page to be loaded again' });
     await waitFor(() => app.eval("return document.getElementById('alive')?.textContent === 'ok'"),
       { what: 'the reloaded page to answer' });
@@ -171,7 +189,7 @@ describe('pages that act by themselves', { skip }, () => {
     const frame = crashingFrame(session.root);
     server.route('/team/broken', page('Broken', '', frame), NO_STORE);
 
-    await app.eval(`location.href = ${JSON.stringify(`${team}/broken`)}; return true`);
+    await openLeadingTo(`${team}/broken`);
     await waitFor(() => server.requestsTo('/team/broken').length === 2,
       { what: 'the page to be loaded again' });
     await at(app, START_PAGE);
