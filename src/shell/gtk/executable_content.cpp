@@ -69,13 +69,11 @@ constexpr std::string_view EXECUTABLE_EXTENSIONS[] = {
 };
 
 bool executable_extension(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
+  const std::string extension = file.extension().string();
   if (extension.size() < 2) return false;
-  extension.erase(0, 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+  GCharPtr lower(g_ascii_strdown(extension.c_str() + 1, -1));
   return std::find(std::begin(EXECUTABLE_EXTENSIONS), std::end(EXECUTABLE_EXTENSIONS),
-                   extension) != std::end(EXECUTABLE_EXTENSIONS);
+                   std::string_view(lower.get())) != std::end(EXECUTABLE_EXTENSIONS);
 }
 
 }  // namespace
