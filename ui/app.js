@@ -202,6 +202,11 @@ function reveal() {
   document.body.hidden = false;
 }
 
+// A page that replaced its location is gone once the installation's page arrives. Still here after
+// this long, it has not been taken away (the installation cannot be reached, or is slow to answer),
+// and the list it drew before leaving belongs on screen.
+const LEAVING_MS = 1000;
+
 async function start() {
   dropRoute();
   let record;
@@ -230,6 +235,7 @@ async function start() {
   );
   if (route === '' && startAddress) {
     window.location.replace(startAddress);
+    setTimeout(reveal, LEAVING_MS);
     return;
   }
   reveal();

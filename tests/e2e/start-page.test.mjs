@@ -169,6 +169,30 @@ describe('the start page', { skip }, () => {
     }
   });
 
+  // The window keeps the start page out of sight while it opens the
+  // installation; whatever the load comes to, something must appear. An
+  // installation that cannot be reached leaves the list on screen.
+  test('a plain start shows the page it opens, or the list when that cannot be reached', async () => {
+    const gone = 'http://127.0.0.1:9/gone';
+    const cases = [
+      { address: team, shows: team },
+      { address: gone, shows: START_PAGE, list: ['127.0.0.1:9/gone'] },
+    ];
+    for (const { address, shows, list } of cases) {
+      writeInstallations(session, { list: [address], last: address, standard: null });
+      const started = await session.launchAlone();
+      await waitFor(async () => (await started.eval(
+        'return location.href + " " + document.visibilityState')) === `${shows} visible`,
+      { what: `${shows} to be shown` });
+      if (list) {
+        await waitFor(() => started.eval('return !document.body.hidden'),
+          { what: 'the start page to show itself' });
+        assert.deepEqual((await rows(started)).map(([name]) => name), list);
+      }
+      await started.quit();
+    }
+  });
+
   test('a plain start whose last entry is the start page itself shows the list', async () => {
     writeInstallations(session, { list: [START_PAGE, team], last: START_PAGE, standard: null });
     const started = await session.launchAlone();

@@ -3,12 +3,14 @@
 
 #include <utility>
 
+#include "config/permissions.h"
 #include "shell/gtk/app_core.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/cookies.h"
 #include "shell/gtk/icon.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/process_choice.h"
+#include "shell/gtk/view_reveal.h"
 
 namespace shell::gtk {
 namespace {
@@ -189,6 +191,7 @@ Result<std::shared_ptr<GtkWindowHandle>> build_window(AppCore& app, WindowOption
 
   auto handle =
       assemble(app, options.label, std::move(options.hooks), nullptr, options.min_inner_size);
+  if (config::request_origin(options.url).local) reveal_when_settled(*handle);
   // The load first: WebKit starts the page's web process in the background
   // while GTK measures the menu bar and realizes the window.
   webkit_web_view_load_uri(handle->view(), options.url.c_str());

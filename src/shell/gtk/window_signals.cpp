@@ -9,6 +9,7 @@
 
 #include "shell/gtk/app_core.h"
 #include "shell/gtk/hook_call.h"
+#include "shell/gtk/memory_trim.h"
 #include "shell/gtk/window.h"
 
 namespace shell::gtk {
@@ -127,6 +128,7 @@ void report_loading(GtkWindowHandle& window, PageLoad kind, const char* address)
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_FINISHED) trim_heap_soon();
   auto& window = *static_cast<GtkWindowHandle*>(data);
   if (!window.hooks().page_load) return;
   auto& load = window.top_load();

@@ -13,6 +13,8 @@ const run = promisify(execFile);
 // fills the window below the menu bar, so its top-left corner lies where the
 // window's size exceeds the page's viewport (at zoom 1).
 export async function clickElement(session, app, selector) {
+  await waitFor(async () => (await app.eval('return document.visibilityState')) === 'visible',
+    { what: 'the page to be shown' });
   const spot = await app.eval(`
     const element = document.querySelector(${JSON.stringify(selector)});
     if (!element) return null;

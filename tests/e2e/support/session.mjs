@@ -78,10 +78,13 @@ export async function holds(check, milliseconds, what) {
 }
 
 // Resolves once the start page shows the version, that is once its first
-// commands have been answered.
+// commands have been answered, and is in sight: the window keeps its view
+// hidden until the start page turns out to stay.
 export const startPageReady = (app) => waitFor(
-  async () => (await app.eval("return document.getElementById('version')?.textContent")) === 'Version 0.1.0',
-  { what: 'the start page to answer its first commands' });
+  async () => (await app.eval(
+    "return document.getElementById('version')?.textContent + ' ' + document.visibilityState",
+  )) === 'Version 0.1.0 visible',
+  { what: 'the start page to answer its first commands and be shown' });
 
 export class Session {
   static async start() {
