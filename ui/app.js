@@ -119,7 +119,10 @@ function confirmPairing(link) {
   const card = element('confirm');
   const yes = element('confirm-yes');
   const no = element('confirm-no');
-  const shownAt = performance.now();
+  // The delay counts while the person can see the card: the window may show the page only after
+  // its start sequence has run, and a page hidden in between starts the delay again.
+  const visibleNow = () => (document.visibilityState === 'visible' ? performance.now() : Infinity);
+  let shownAt = visibleNow();
   const early = () => performance.now() - shownAt < CONFIRM_DELAY_MS;
   const disarm = () => {
     yes.onclick = null;
@@ -128,11 +131,18 @@ function confirmPairing(link) {
   element('confirm-host').textContent = label(link.url);
   card.hidden = false;
   // A key press on the focused button arrives as a click too.
-  yes.onclick = () => {
+  const accept = () => {
     if (early()) return;
     disarm();
     quietly(open(link.url, pairingTarget(link)));
   };
+  yes.onclick = accept;
+  const onVisibility = () => {
+    // The listener of a card that was answered or replaced takes itself away.
+    if (yes.onclick !== accept) document.removeEventListener('visibilitychange', onVisibility);
+    else shownAt = visibleNow();
+  };
+  document.addEventListener('visibilitychange', onVisibility);
   no.onclick = () => {
     if (early()) return;
     disarm();

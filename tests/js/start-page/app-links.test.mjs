@@ -171,6 +171,29 @@ describe("the card's first second", () => {
     await settle();
     assert.deepEqual(seen(), { card: true, ...leaving(FIRST, target(FIRST)) });
   });
+
+  // The window shows the start page only after its start sequence, so a link taken at start may
+  // wait on a page nobody sees yet; the second counts from when the page is shown, and a page
+  // hidden again starts it anew.
+  test('the second counts only while the page is shown', async () => {
+    page = await openPage({ shell: fakeShell({}, { pendingLink: route(FIRST) }), visible: false });
+    const steps = [
+      [() => page.pass(SETTLED), false],
+      [() => page.setVisible(true), false],
+      [() => page.pass(SETTLED - 1), false],
+      [() => page.setVisible(false), false],
+      [() => page.pass(1), false],
+      [() => page.setVisible(true), false],
+      [() => page.pass(SETTLED - 1), false],
+      [() => page.pass(1), true],
+    ];
+    for (const [step, takes] of steps) {
+      step();
+      page.press('Enter');
+      await settle();
+      assert.deepEqual(seen(), { card: true, ...(takes ? leaving(FIRST, target(FIRST)) : staying) });
+    }
+  });
 });
 
 describe('the add form', () => {

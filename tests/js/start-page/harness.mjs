@@ -105,10 +105,11 @@ export function closePages() {
 
 // Opens the page the way the shell does and waits for its start sequence. The page's clock
 // (performance.now) stands still until the test lets time pass.
-export async function openPage({ shell = fakeShell(), url = PAGE } = {}) {
+export async function openPage({ shell = fakeShell(), url = PAGE, visible = true } = {}) {
   const navigations = [];
   const errors = [];
   let now = 1000;
+  let visibility = visible ? 'visible' : 'hidden';
   const virtualConsole = new VirtualConsole();
   virtualConsole.on('jsdomError', (error) => errors.push(error));
   const dom = new JSDOM(read('index.html'), {
@@ -118,6 +119,11 @@ export async function openPage({ shell = fakeShell(), url = PAGE } = {}) {
     beforeParse(window) {
       window.__SHELL__ = shell;
       Object.defineProperty(window.performance, 'now', { value: () => now, configurable: true });
+      // Whether the window shows the page: the shell may show it only after its start sequence.
+      Object.defineProperty(window.document, 'visibilityState', {
+        get: () => visibility,
+        configurable: true,
+      });
       const location = implForWrapper(window.location);
       const navigate = location._locationObjectNavigate.bind(location);
       location._locationObjectNavigate = (target, flags = {}) => {
@@ -162,6 +168,11 @@ export async function openPage({ shell = fakeShell(), url = PAGE } = {}) {
     // Time passes for the page's clock.
     pass(milliseconds) {
       now += milliseconds;
+    },
+    // The window shows or hides the page.
+    setVisible(shown) {
+      visibility = shown ? 'visible' : 'hidden';
+      document.dispatchEvent(new window.Event('visibilitychange'));
     },
     // A key pressed on the focused element, as a browser handles it: the page sees the key
     // first, and unless it prevents that, Enter activates a focused button.
