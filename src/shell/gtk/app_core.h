@@ -60,6 +60,9 @@ class AppCore final : public App {
   void set_menu(RenderedMenu menu) { menu_ = std::move(menu); }
   const RenderedMenu& menu() const { return menu_; }
   core::CoreState& core_state() { return core_state_; }
+  // The source of the pending heap trim (memory_trim.h), 0 when none. Main
+  // thread only.
+  guint& heap_trim_timer() { return heap_trim_timer_; }
 
   void set_launch_links(std::vector<std::string> links);
   // One app-link event: the links as a JSON array text, to every listener.
@@ -90,6 +93,7 @@ class AppCore final : public App {
   WebData web_data_;
   RenderedMenu menu_;
   core::CoreState core_state_;
+  guint heap_trim_timer_ = 0;
 
   mutable std::mutex mutex_;  // guards the members below
   std::vector<std::shared_ptr<GtkWindowHandle>> windows_;

@@ -16,19 +16,17 @@ namespace {
 // Long enough for the frames that follow a load to have been drawn.
 constexpr guint TRIM_DELAY_MS = 1000;
 
-guint pending = 0;
-
-gboolean on_trim(gpointer) {
-  pending = 0;
+gboolean on_trim(gpointer data) {
+  *static_cast<guint*>(data) = 0;
   malloc_trim(0);
   return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
-void trim_heap_soon() {
-  if (pending != 0) g_source_remove(pending);
-  pending = g_timeout_add(TRIM_DELAY_MS, on_trim, nullptr);
+void trim_heap_soon(guint& timer) {
+  if (timer != 0) g_source_remove(timer);
+  timer = g_timeout_add(TRIM_DELAY_MS, on_trim, &timer);
 }
 
 }  // namespace shell::gtk

@@ -128,8 +128,8 @@ void report_loading(GtkWindowHandle& window, PageLoad kind, const char* address)
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_FINISHED) trim_heap_soon();
   auto& window = *static_cast<GtkWindowHandle*>(data);
+  if (event == WEBKIT_LOAD_FINISHED) trim_heap_soon(window.app().heap_trim_timer());
   if (!window.hooks().page_load) return;
   auto& load = window.top_load();
   const char* uri = webkit_web_view_get_uri(view);
