@@ -82,6 +82,13 @@ class AppCore final : public App {
   // A label for a window that the app did not name (new-window requests).
   std::string next_plain_label();
 
+  // Connects a new window's view to the command bridge. Set once when the
+  // shell is built, so that the code of the windows needs none of the
+  // bridge's.
+  using ViewConnector = void (*)(GtkWindowHandle& window);
+  void set_bridge_connector(ViewConnector connect) { bridge_connector_ = connect; }
+  ViewConnector bridge_connector() const { return bridge_connector_; }
+
  private:
   Builder builder_;
   config::Config config_;
@@ -94,6 +101,7 @@ class AppCore final : public App {
   RenderedMenu menu_;
   core::CoreState core_state_;
   guint heap_trim_timer_ = 0;
+  ViewConnector bridge_connector_ = nullptr;
 
   mutable std::mutex mutex_;  // guards the members below
   std::vector<std::shared_ptr<GtkWindowHandle>> windows_;

@@ -11,10 +11,12 @@
 #include <iterator>
 
 #include "shell/gtk/app_core.h"
+#include "shell/gtk/bridge_script.h"
 #include "shell/gtk/color_scheme.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/launch_links.h"
 #include "shell/gtk/main_thread.h"
+#include "shell/gtk/menu_actions.h"
 #include "shell/gtk/test_hook.h"
 
 namespace shell::gtk {
@@ -41,7 +43,7 @@ void on_startup(GApplication*, gpointer data) {
   AppCore& app = session.app;
   // First, so that the portal's answer is on its way while the rest starts.
   follow_desktop_color_scheme();
-  auto web_data = make_web_data(app.config(), app.invoke_key());
+  auto web_data = make_web_data(app.config(), bridge_script(app.invoke_key()));
   if (!web_data) return fail_setup(session, web_data.error());
   app.set_web_data(std::move(web_data.value()));
   watch_downloads(app);

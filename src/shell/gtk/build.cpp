@@ -9,6 +9,8 @@
 
 #include "shell/gtk/app_core.h"
 #include "shell/gtk/application.h"
+#include "shell/gtk/bridge.h"
+#include "shell/gtk/menu_actions.h"
 #include "shell/gtk/main_thread.h"
 
 namespace shell::gtk {
@@ -43,6 +45,7 @@ Result<std::unique_ptr<Shell>> build(Builder&& builder, config::Config&& config)
     return Error{"invalid application identifier \"" + config.settings.identifier + "\""};
 
   auto app = std::make_unique<AppCore>(std::move(builder), std::move(config), process_arguments());
+  app->set_bridge_connector(connect_bridge);
 
   // Of the services only the single instance needs starting: it is the
   // application's D-Bus uniqueness. Dialogs, app links and the opener work

@@ -5,6 +5,7 @@
 
 #include "shell/gtk/app_core.h"
 #include "shell/gtk/icon.h"
+#include "shell/gtk/menu_actions.h"
 #include "shell/gtk/menubar.h"
 #include "shell/gtk/window.h"
 

@@ -17,8 +17,6 @@
 
 namespace shell::gtk {
 
-class AppCore;
-
 struct RenderedMenu {
   struct Submenu {
     std::string label;
@@ -34,10 +32,5 @@ struct RenderedMenu {
 
 // Fails on an accelerator that cannot be translated.
 common::Result<RenderedMenu> render_menu(const Menu& menu);
-
-// Adds the menu's actions to the application; main thread, at start-up.
-void add_menu_actions(AppCore& app);
-// Sets the rendered menu as the menu bar, with its accelerators.
-void install_menu(AppCore& app);
 
 }  // namespace shell::gtk

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "shell/gtk/bridge_script.h"
 #include "shell/gtk/scheme.h"
 
 namespace shell::gtk {
@@ -24,7 +23,8 @@ UserScriptPtr all_frames_script(std::string_view source, const char* world) {
 
 }  // namespace
 
-common::Result<WebData> make_web_data(const config::Config& config, const std::string& invoke_key) {
+common::Result<WebData> make_web_data(const config::Config& config,
+                                      const std::string& bridge_script) {
   const std::string& identifier = config.settings.identifier;
   const std::filesystem::path data_dir = std::filesystem::path(g_get_user_data_dir()) / identifier;
   const std::filesystem::path cache_dir =
@@ -47,7 +47,7 @@ common::Result<WebData> make_web_data(const config::Config& config, const std::s
   if (config.settings.global_script_api)
     for (std::string_view source : config.global_scripts)
       data.page_scripts.push_back(all_frames_script(source, nullptr));
-  data.bridge_script = all_frames_script(bridge_script(invoke_key), BRIDGE_WORLD);
+  data.bridge_script = all_frames_script(bridge_script, BRIDGE_WORLD);
   return data;
 }
 

@@ -29,7 +29,10 @@ struct WebData {
 };
 
 // Main thread, once the GTK application has started.
-common::Result<WebData> make_web_data(const config::Config& config, const std::string& invoke_key);
+// `bridge_script` is the text of the command bridge's script, injected into
+// the isolated world BRIDGE_WORLD of every frame.
+common::Result<WebData> make_web_data(const config::Config& config,
+                                      const std::string& bridge_script);
 
 // A user content manager for one view, holding the shared scripts and the
 // bridge's message handler (its signal is the caller's to connect).

@@ -5,7 +5,6 @@
 
 #include "config/permissions.h"
 #include "shell/gtk/app_core.h"
-#include "shell/gtk/bridge.h"
 #include "shell/gtk/cookies.h"
 #include "shell/gtk/icon.h"
 #include "shell/gtk/main_thread.h"
@@ -101,7 +100,7 @@ std::shared_ptr<GtkWindowHandle> assemble(AppCore& app, std::string label, Windo
   handle->attach(window, view, std::move(content), min_size);
   connect_process_choice(*handle);
   connect_view_signals(*handle);
-  connect_bridge(*handle);
+  if (auto connect = app.bridge_connector()) connect(*handle);
   g_signal_connect(view, "close", G_CALLBACK(on_close), handle.get());
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), handle.get());
   app.register_window(handle);
