@@ -1,6 +1,6 @@
 // Accelerators of the app's menu in GTK's notation, and the ones that
 // cannot be translated.
-#include "shell/gtk/accelerators.h"
+#include "shell/gtk/menu/accelerators.h"
 
 #include <gtest/gtest.h>
 

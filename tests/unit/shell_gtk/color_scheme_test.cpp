@@ -1,7 +1,7 @@
 // What a value of the settings portal's color-scheme key asks of GTK's dark
 // preference, as the portal's two read methods and its change signal hand
 // it over.
-#include "shell/gtk/color_scheme.h"
+#include "shell/gtk/desktop/color_scheme.h"
 
 #include <gtest/gtest.h>
 

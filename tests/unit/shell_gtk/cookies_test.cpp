@@ -1,7 +1,7 @@
 // The app cookie of an installation as libsoup stores it: which requests a
 // cookie jar sends it with, for installations at a domain, an IPv4 and an
 // IPv6 address.
-#include "shell/gtk/cookies.h"
+#include "shell/gtk/web/cookies.h"
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>

@@ -1,7 +1,7 @@
 // Which downloaded files count as executable content: programs, scripts,
 // packages, launchers and HTML files do; documents, images, media and
 // archives do not.
-#include "shell/gtk/executable_content.h"
+#include "shell/gtk/desktop/executable_content.h"
 
 #include <gtest/gtest.h>
 

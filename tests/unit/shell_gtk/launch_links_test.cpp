@@ -1,6 +1,6 @@
 // Which launch arguments are app links, the line for each one that is not,
 // and the schemes read from the app-link service's settings.
-#include "shell/gtk/launch_links.h"
+#include "shell/gtk/application/launch_links.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The menu model as it is rendered for the menu bar: submenus with sections,
 // items with their actions, targets and accelerators, and the items this
 // desktop cannot act on left out.
-#include "shell/gtk/menubar.h"
+#include "shell/gtk/menu/menubar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The per-user directories worked out from environment values.
-#include "shell/gtk/paths.h"
+#include "shell/gtk/application/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/app_core.h"
+#include "shell/gtk/application/app_core.h"
+#include "shell/gtk/application/test_hook.h"
 #include "shell/gtk/control/control_ops.h"
-#include "shell/gtk/test_hook.h"
 
 #ifndef TOLVA_TEST_CONTROL_BUILD
 #error "the control channel belongs to the testing build only"

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <ctime>
 
-#include "shell/gtk/app_core.h"
+#include "shell/gtk/application/app_core.h"
 #include "shell/gtk/control/widget_ops.h"
 #include "shell/gtk/main_thread.h"
-#include "shell/gtk/window.h"
-#include "shell/gtk/window_facts.h"
+#include "shell/gtk/window/window.h"
+#include "shell/gtk/window/window_facts.h"
 
 namespace shell::gtk::control {
 namespace {

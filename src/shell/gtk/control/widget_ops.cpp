@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/gtk/app_core.h"
+#include "shell/gtk/application/app_core.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/window.h"
+#include "shell/gtk/window/window.h"
 
 namespace shell::gtk::control {
 namespace {

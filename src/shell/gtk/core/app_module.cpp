@@ -1,6 +1,6 @@
 // The core module "app": what the app is and how it was built. This desktop
 // has no application events, so listeners are accepted and never called.
-#include "shell/gtk/app_core.h"
+#include "shell/gtk/application/app_core.h"
 #include "shell/gtk/core/core_commands.h"
 
 namespace shell::gtk::core {

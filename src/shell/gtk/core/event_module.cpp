@@ -5,9 +5,9 @@
 // answered, `handler` the number the page gave when it listened.
 #include <algorithm>
 
-#include "shell/gtk/app_core.h"
+#include "shell/gtk/application/app_core.h"
 #include "shell/gtk/core/core_commands.h"
-#include "shell/gtk/window.h"
+#include "shell/gtk/window/window.h"
 
 namespace shell::gtk::core {
 namespace {

@@ -3,7 +3,7 @@
 // until the page closes the resource.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "shell/gtk/app_core.h"
+#include "shell/gtk/application/app_core.h"
 #include "shell/gtk/core/core_commands.h"
 
 namespace shell::gtk::core {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "shell/gtk/app_core.h"
+#include "shell/gtk/application/app_core.h"
 #include "shell/gtk/core/core_commands.h"
 #include "shell/gtk/core/path_text.h"
 

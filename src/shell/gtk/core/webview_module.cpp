@@ -3,9 +3,9 @@
 // does nothing.
 #include <gtk/gtk.h>
 
-#include "shell/gtk/app_core.h"
+#include "shell/gtk/application/app_core.h"
 #include "shell/gtk/core/core_commands.h"
-#include "shell/gtk/window.h"
+#include "shell/gtk/window/window.h"
 
 namespace shell::gtk::core {
 

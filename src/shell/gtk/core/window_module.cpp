@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "shell/gtk/app_core.h"
+#include "shell/gtk/application/app_core.h"
 #include "shell/gtk/core/core_commands.h"
-#include "shell/gtk/window.h"
-#include "shell/gtk/window_facts.h"
+#include "shell/gtk/window/window.h"
+#include "shell/gtk/window/window_facts.h"
 
 namespace shell::gtk::core {
 namespace {

@@ -1,0 +1,62 @@
+// WebKit swaps the web process of a view on a navigation to another site:
+// the new site gets a fresh process (bubblewrap sandbox, D-Bus proxy, the
+// engine's start-up), and afterwards WebKit keeps a spare one warm for the
+// next swap. For the start page that is pure cost. It leaves itself exactly
+// once, by replacing its location with an installation, and what its process
+// holds is no secret from that installation's page: the start page's own
+// document is gone with the navigation (a replacement leaves no history
+// entry to keep it), and the shell's scripts, the bridge's script world and
+// its key are injected into installation pages too. So the installation that
+// the start page opens takes over the start page's process, and the swap
+// stays on for every navigation away from other pages.
+#include "shell/gtk/window/process_choice.h"
+
+#include <cstring>
+#include <string>
+
+#include "config/config.h"
+
+namespace shell::gtk {
+namespace {
+
+constexpr const char* PROCESS_SWAP = "ProcessSwapOnCrossSiteNavigation";
+
+// WebKit's feature of that name, from the list of all features it knows.
+WebKitFeature* process_swap_feature() {
+  static WebKitFeature* const feature = [] {
+    WebKitFeatureList* all = webkit_settings_get_all_features();
+    WebKitFeature* found = nullptr;
+    for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
+      WebKitFeature* candidate = webkit_feature_list_get(all, i);
+      if (std::strcmp(webkit_feature_get_identifier(candidate), PROCESS_SWAP) == 0) {
+        found = webkit_feature_ref(candidate);
+        break;
+      }
+    }
+    webkit_feature_list_unref(all);
+    return found;
+  }();
+  return feature;
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision*, WebKitPolicyDecisionType type,
+                          gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitFeature* feature = process_swap_feature();
+  if (!feature) return FALSE;
+  const char* shown = webkit_web_view_get_uri(view);
+  const bool leaving_local_page = shown && config::request_origin(shown).local;
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  if (webkit_settings_get_feature_enabled(settings, feature) == leaving_local_page)
+    webkit_settings_set_feature_enabled(settings, feature, !leaving_local_page);
+  // Not handled: the window's own policy handler decides the navigation.
+  return FALSE;
+}
+
+}  // namespace
+
+void connect_process_choice(GtkWindowHandle& window) {
+  g_signal_connect(window.view(), "decide-policy", G_CALLBACK(on_decide_policy), &window);
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,211 @@
+// The view's signals as the window's hooks see them: navigation and
+// new-window decisions, responses the view cannot show (downloads), page
+// loads of the top document, WebKit's request for a new view, and the end of
+// the page's process.
+#include <libsoup/soup.h>
+
+#include <cstring>
+#include <string>
+
+#include "shell/gtk/application/app_core.h"
+#include "shell/gtk/application/memory_trim.h"
+#include "shell/gtk/hook_call.h"
+#include "shell/gtk/window/window.h"
+
+namespace shell::gtk {
+namespace {
+
+std::string request_address(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return uri ? uri : "";
+}
+
+WebKitNavigationAction* navigation_action(WebKitPolicyDecision* decision) {
+  return webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+}
+
+// An address that does not parse cannot be judged by the hooks: it is
+// treated like a refused one.
+bool allow_navigation(GtkWindowHandle& window, const std::string& address) {
+  auto target = url::parse(address);
+  if (!target) return false;
+  return call_hook(false, [&] { return window.hooks().navigation(*target); });
+}
+
+bool allow_new_window(GtkWindowHandle& window, const std::string& address) {
+  auto target = url::parse(address);
+  if (!target) return false;
+  return call_hook(false,
+                   [&] { return window.hooks().new_window(*target) == NewWindowResponse::allow; });
+}
+
+bool is_attachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  if (!headers) return false;
+  char* disposition = nullptr;
+  if (!soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
+  const bool attachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+  g_free(disposition);
+  return attachment;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      // Top documents and frames alike.
+      if (!window.hooks().navigation) return FALSE;
+      if (allow_navigation(window, request_address(navigation_action(decision))))
+        webkit_policy_decision_use(decision);
+      else
+        webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      if (!window.hooks().new_window) return FALSE;
+      const std::string address = request_address(navigation_action(decision));
+      if (allow_new_window(window, address)) {
+        window.remember_allowed_new_window(address);
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_mime_type_supported(response) &&
+          !is_attachment(webkit_response_policy_decision_get_response(response)))
+        return FALSE;
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// window.open() reaches `create` without a new-window decision before it,
+// links with a target do after one; the policy is asked once either way.
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  if (window.hooks().new_window) {
+    const std::string address = request_address(action);
+    if (!window.take_allowed_new_window(address) && !allow_new_window(window, address))
+      return nullptr;
+  }
+  return GTK_WIDGET(build_plain_window(window.app(), view));
+}
+
+// The page-load hook hears of the top document only, and of the address
+// being loaded rather than the page being left. WebKit's load events concern
+// the top document, but at their start the view still names the old page;
+// the view's main resource, which starts right after, names the new one.
+// Frames have no load events and their resources are never the main one.
+
+void report(GtkWindowHandle& window, PageLoad kind, const std::string& address) {
+  auto parsed = url::parse(address);
+  if (!parsed) return;
+  call_hook([&] { window.hooks().page_load(window, kind, *parsed); });
+}
+
+std::string without_fragment(const char* address) {
+  std::string text = address ? address : "";
+  if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+  return text;
+}
+
+// Reports the top document's load as going to `address`, unless it was
+// reported there already (a main resource and the commit after it).
+void report_loading(GtkWindowHandle& window, PageLoad kind, const char* address) {
+  auto& load = window.top_load();
+  const std::string key = without_fragment(address);
+  if (load.reported == key) return;
+  load.reported = key;
+  report(window, kind, address ? address : "");
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  if (event == WEBKIT_LOAD_FINISHED) trim_heap_soon(window.app().heap_trim_timer());
+  if (!window.hooks().page_load) return;
+  auto& load = window.top_load();
+  const char* uri = webkit_web_view_get_uri(view);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      load.reported.reset();
+      load.committed = false;
+      return;
+    case WEBKIT_LOAD_REDIRECTED:
+      report_loading(window, PageLoad::redirected, uri);
+      return;
+    case WEBKIT_LOAD_COMMITTED:
+      // A page restored from the history cache, or one that no resource
+      // load brought (about:blank), is first heard of here.
+      report_loading(window, PageLoad::started, uri);
+      load.committed = true;
+      load.shown = uri ? uri : "";
+      return;
+    case WEBKIT_LOAD_FINISHED:
+      // A load that failed before it committed left the page as it was.
+      if (load.committed) report(window, PageLoad::finished, uri ? uri : "");
+      return;
+  }
+}
+
+void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource,
+                              WebKitURIRequest* request, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  if (!window.hooks().page_load || resource != webkit_web_view_get_main_resource(view)) return;
+  report_loading(window, PageLoad::started, webkit_uri_request_get_uri(request));
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, char*, GError*, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  auto& load = window.top_load();
+  // Only a failure before the commit leaves the old page in place (a
+  // download, a cancelled or refused load); WebKit may still show an error
+  // page for it, which then reports as a load of its own.
+  if (window.hooks().page_load && event == WEBKIT_LOAD_STARTED && load.shown) {
+    load.reported.reset();
+    report(window, PageLoad::abandoned, *load.shown);
+  }
+  return FALSE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  if (!window.hooks().page_process_ended || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // The page the view showed or was loading; the view may forget it soon.
+  auto& load = window.top_load();
+  const char* uri = webkit_web_view_get_uri(window.view());
+  auto page = url::parse(uri && *uri ? std::string(uri) : load.reported.value_or(""));
+  load = {};
+  if (!page) return;
+  call_hook([&] { window.hooks().page_process_ended(window, *page); });
+}
+
+}  // namespace
+
+void connect_view_signals(GtkWindowHandle& window) {
+  WebKitWebView* view = window.view();
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &window);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &window);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &window);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &window);
+  if (window.hooks().page_load)
+    g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load_started), &window);
+  if (window.hooks().new_window) {
+    // Every new-window request of such a window goes to its policy, those a
+    // page's script makes without a click too; WebKit would otherwise drop
+    // them before anyone is asked.
+    webkit_settings_set_javascript_can_open_windows_automatically(
+        webkit_web_view_get_settings(view), TRUE);
+  }
+}
+
+}  // namespace shell::gtk
