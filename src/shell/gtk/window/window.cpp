@@ -80,6 +80,24 @@ WebKitWebView* new_view(AppCore& app, GObjectPtr<WebKitUserContentManager>& cont
       app.web_data().session.get(), "user-content-manager", content.get(), nullptr));
 }
 
+// The window's child: a column of the bars above the page, the page's area
+// (the view, with an overlay for widgets over it) and the bars below.
+// Empty bar boxes take no room.
+GtkWindowHandle::Layout lay_out(GtkWindow* window, WebKitWebView* view) {
+  GtkWindowHandle::Layout layout;
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  layout.top_bars = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+  layout.page_area = GTK_OVERLAY(gtk_overlay_new());
+  layout.bottom_bars = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+  gtk_widget_set_vexpand(GTK_WIDGET(layout.page_area), TRUE);
+  gtk_overlay_set_child(layout.page_area, GTK_WIDGET(view));
+  gtk_box_append(GTK_BOX(column), GTK_WIDGET(layout.top_bars));
+  gtk_box_append(GTK_BOX(column), GTK_WIDGET(layout.page_area));
+  gtk_box_append(GTK_BOX(column), GTK_WIDGET(layout.bottom_bars));
+  gtk_window_set_child(window, column);
+  return layout;
+}
+
 // The window around a new view: icon, registration and signals.
 std::shared_ptr<GtkWindowHandle> assemble(AppCore& app, std::string label, WindowHooks hooks,
                                           WebKitWebView* related, std::optional<Size> min_size) {
@@ -95,9 +113,9 @@ std::shared_ptr<GtkWindowHandle> assemble(AppCore& app, std::string label, Windo
   if (min_size)
     gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(min_size->width),
                                 static_cast<int>(min_size->height));
-  gtk_window_set_child(window, GTK_WIDGET(view));
+  const GtkWindowHandle::Layout layout = lay_out(window, view);
 
-  handle->attach(window, view, std::move(content), min_size);
+  handle->attach(window, view, std::move(content), layout, min_size);
   connect_process_choice(*handle);
   connect_view_signals(*handle);
   if (auto connect = app.bridge_connector()) connect(*handle);
@@ -115,11 +133,12 @@ GtkWindowHandle::GtkWindowHandle(AppCore& app, std::string label, WindowHooks ho
 GtkWindowHandle::~GtkWindowHandle() { detach(); }
 
 void GtkWindowHandle::attach(GtkWindow* window, WebKitWebView* view,
-                             GObjectPtr<WebKitUserContentManager> content,
+                             GObjectPtr<WebKitUserContentManager> content, Layout layout,
                              std::optional<Size> min_inner_size) {
   window_ = window;
   view_ = GObjectPtr<WebKitWebView>::retain_sink(view);
   content_ = std::move(content);
+  layout_ = layout;
   min_inner_size_ = min_inner_size;
 }
 
@@ -129,6 +148,7 @@ void GtkWindowHandle::detach() {
   if (window_) g_signal_handlers_disconnect_by_data(window_, this);
   view_.reset();
   content_.reset();
+  layout_ = {};
   window_ = nullptr;
 }
 

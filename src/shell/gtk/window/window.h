@@ -40,12 +40,26 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* view() const { return view_.get(); }
   bool open() const { return static_cast<bool>(view_); }
+  // Where the window's own widgets go around the page: bars above it and
+  // below it (the view gets smaller while they show), and an overlay over
+  // it. Owned by the window; null once it has closed.
+  GtkBox* top_bars() const { return layout_.top_bars; }
+  GtkOverlay* page_area() const { return layout_.page_area; }
+  GtkBox* bottom_bars() const { return layout_.bottom_bars; }
   std::optional<Size> min_inner_size() const { return min_inner_size_; }
+
+  // The widgets that hold the view: bars above and below, and the overlay
+  // around the view itself. All belong to the window.
+  struct Layout {
+    GtkBox* top_bars = nullptr;
+    GtkOverlay* page_area = nullptr;
+    GtkBox* bottom_bars = nullptr;
+  };
 
   // Takes the window and its view; the signals are connected by the caller
   // with this handle as their data and disconnected here when it closes.
   void attach(GtkWindow* window, WebKitWebView* view, GObjectPtr<WebKitUserContentManager> content,
-              std::optional<Size> min_inner_size);
+              Layout layout, std::optional<Size> min_inner_size);
   // Called when GTK destroys the window: drops every reference and signal.
   void detach();
 
@@ -79,6 +93,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GtkWindow* window_ = nullptr;
   GObjectPtr<WebKitWebView> view_;
   GObjectPtr<WebKitUserContentManager> content_;
+  Layout layout_;
   std::optional<Size> min_inner_size_;
   std::optional<std::string> allowed_new_window_;
   TopDocumentLoad top_load_;
