@@ -13,6 +13,7 @@ import { promisify } from 'node:util';
 import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 
+import { capture } from './support/picture.mjs';
 import { typeText } from './support/pointer.mjs';
 import { haveBinary, Session, startPageReady, testBinary, waitFor } from './support/session.mjs';
 import { clickWindow, locate, pressKeys } from './support/widgets.mjs';
@@ -58,16 +59,6 @@ async function clickPage(session, app, { x, y }) {
   const origin = await pageOrigin(app);
   await clickWindow(session, app, Math.round(origin.x + x), Math.round(origin.y + y));
 }
-
-// The picture of the main window as RGB bytes, with its width.
-async function picture(session, app) {
-  const main = (await app.windows()).find((window) => window.label === 'main');
-  const { stdout } = await run('import', ['-display', session.display, '-window', await mainXid(app),
-    '-depth', '8', 'rgb:-'], { encoding: 'buffer', maxBuffer: 64 << 20 });
-  return { width: main.width, bytes: stdout };
-}
-
-const pixel = ({ width, bytes }, x, y) => [...bytes.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)];
 
 // What a row looks like on the page: its label, its box and the boxes of its
 // three buttons, in page coordinates.
@@ -135,10 +126,10 @@ describe('the start page at 400 x 600', { skip }, () => {
         const logo = await app.eval(
           "const { left, top } = document.querySelector('.brand img').getBoundingClientRect(); return { left, top }");
         const origin = await pageOrigin(app);
-        const shot = await picture(session, app);
+        const shot = await capture(session, await mainXid(app));
         const y = Math.round(origin.y + logo.top + (163 / 512) * 48);
         const scan = Array.from({ length: 16 }, (_, i) =>
-          pixel(shot, Math.round(origin.x + logo.left + 32 + i), y));
+          shot.pixel(Math.round(origin.x + logo.left + 32 + i), y));
         assert.ok(scan.some((rgb) => Math.min(...rgb) >= 96),
           `no light rim beside the dark face: ${JSON.stringify(scan)}`);
       }
