@@ -12,7 +12,9 @@ app=build/src/app/tolva
 # GTK cannot open a window without a display; say how to run without one
 # rather than let GTK fail.
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-  echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); to run the app headless (packages xvfb, xauth, dbus): xvfb-run -a dbus-run-session -- $app$(printf ' %q' "$@")" >&2
+  command=$app
+  (($#)) && command+=$(printf ' %q' "$@")
+  echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); to run the app headless (packages xvfb, xauth, dbus): xvfb-run -a dbus-run-session -- $command" >&2
   exit 1
 fi
 exec "$app" "$@"
