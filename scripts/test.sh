@@ -15,6 +15,18 @@ scripts/setup.sh || exit 1
 step() { printf '\n== %s\n' "$*"; }
 failed=0
 
+step "the app as scripts/run.sh builds it, without a display"
+# run.sh builds the app target alone in build/, and without a display says how
+# to run the app headless instead of starting it. The full build goes on from there.
+env -u DISPLAY -u WAYLAND_DISPLAY scripts/run.sh >"$logs/run.log" 2>&1
+run_status=$?
+if ((run_status == 0)) || [[ ! -x build/src/app/tolva ]] || ! tail -n 1 "$logs/run.log" | grep -q 'xvfb-run'; then
+  cat "$logs/run.log"
+  echo "run.sh: FAILED (status $run_status)"
+  exit 1
+fi
+tail -n 1 "$logs/run.log"
+
 step "build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$logs/configure.log" || { cat "$logs/configure.log"; exit 1; }
 cmake --build build -j"$jobs" >"$logs/build.log" 2>&1 || { cat "$logs/build.log"; exit 1; }

@@ -66,6 +66,9 @@ function showError(text) {
   const paragraph = element('error');
   paragraph.textContent = text;
   paragraph.hidden = text === '';
+  // Under a long list the form lies far below the top of the page: a message out of sight would
+  // look as if nothing had happened.
+  if (text !== '') paragraph.scrollIntoView({ block: 'nearest' });
 }
 
 function button(className, text, onClick) {
@@ -77,12 +80,31 @@ function button(className, text, onClick) {
   return node;
 }
 
+// The names of the rows: each installation's label, and where the labels of two different
+// addresses would read the same (one host with http and with https), the scheme in front, so that
+// the rows can be told apart.
+function names(list) {
+  const labels = list.map(label);
+  const alike = (index) =>
+    labels.some((other, at) => other === labels[index] && list[at] !== list[index]);
+  return list.map((address, index) => {
+    const name = labels[index];
+    if (!alike(index)) return name;
+    try {
+      return `${new URL(address).protocol}//${name}`;
+    } catch {
+      return name;
+    }
+  });
+}
+
 function render(record) {
   const refresh = () => quietly(invoke('installations').then(render));
   const change = (command, url) => quietly(invoke(command, { url }).then(refresh));
 
-  const rows = record.list.map((address) => {
-    const name = label(address);
+  const shownNames = names(record.list);
+  const rows = record.list.map((address, index) => {
+    const name = shownNames[index];
     const standard = address === record.standard;
     const starClass = `btn btn-ghost star${standard ? ' active' : ''}`;
     const star = button(starClass, standard ? '★' : '☆', () =>

@@ -165,6 +165,7 @@ class App {
 
   // Shows a message dialog (displayed by the main thread) and blocks the
   // calling worker until it is closed. true only for the confirming button.
+  // The dialog is modal to the window "main" while that window is open.
   virtual bool show_dialog(const Dialog& dialog) = 0;
 
   // The app's per-user configuration directory and the Downloads folder.

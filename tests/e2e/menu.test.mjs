@@ -1,13 +1,15 @@
 // The real app's menu bar: its five German submenus as drawn, the zoom of
 // the main window's page by pointer, keyboard and menu events, switching
-// installations by keyboard, and the dialogs of "Nach Updates suchen …" and
-// "Über Tolva".
+// installations by keyboard, and the dialogs of "Nach Updates suchen …" (over
+// the main window) and "Über Tolva" (its logo sharp on the dialog's own
+// background, nothing selected).
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
+import { capture } from './support/picture.mjs';
 import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
 import {
   clickText, clickWindow, dialogs, locate, pressDialogButton, pressKeys,
@@ -32,9 +34,51 @@ const UPDATE_DIALOG = {
   kind: 'info',
   texts: ['Updates', 'Automatische Updates sind in diesem Build nicht eingerichtet. Version 0.1.0.'],
   buttons: ['OK'],
-  parent: null,
+  parent: 'main',
   modal: true,
 };
+
+// Within a few steps of each channel.
+const near = (one, other, tolerance = 24) => one.every((value, i) => Math.abs(value - other[i]) <= tolerance);
+const GREEN = [0x09, 0xeb, 0x49];
+
+// A selected text stands on the selection's blue.
+function assertNothingSelected(shot, { x, y, width, height }) {
+  const bluish = [];
+  for (let row = Math.ceil(y); row < y + height; row++) {
+    for (let column = Math.ceil(x); column < x + width; column++) {
+      const [red, , blue] = shot.pixel(column, row);
+      if (blue - red > 30) bluish.push([column, row]);
+    }
+  }
+  assert.deepEqual(bluish, [], 'the name is shown selected');
+}
+
+// The logo above the name: its green face stands on the dialog's own
+// background (the theme may shade it a little), not on a white square, and
+// its left edge is sharp (a logo blown up from a small icon blurs it over
+// several pixels).
+function assertLogoOnTheDialog(shot, name) {
+  const green = [];
+  for (let row = 0; row < name.y; row++) {
+    for (let column = 0; column < shot.width; column++) {
+      if (near(shot.pixel(column, row), GREEN)) green.push([column, row]);
+    }
+  }
+  assert.ok(green.length > 100, 'no green face of the logo above the name');
+  const rows = green.map(([, row]) => row);
+  const middle = Math.round((Math.min(...rows) + Math.max(...rows)) / 2);
+  const left = Math.min(...green.filter(([, row]) => row === middle).map(([column]) => column));
+  // Beside the logo's box (the drawing begins 91 of 512 pixels into it).
+  const background = shot.pixel(left - 48, middle);
+  const margin = Array.from({ length: 16 }, (_, i) => shot.pixel(left - 3 - i, middle));
+  const lighter = (pixel) => pixel.some((value, i) => value > background[i] + 2);
+  assert.ok(!margin.some(lighter),
+    `a lighter square behind the logo: ${JSON.stringify(margin)} beside ${JSON.stringify(background)}`);
+  const edge = Array.from({ length: 8 }, (_, i) => shot.pixel(left - 4 + i, middle));
+  const blended = edge.filter((pixel) => !near(pixel, GREEN) && !near(pixel, background, 8));
+  assert.ok(blended.length <= 2, `a blurred edge: ${JSON.stringify(edge)}`);
+}
 
 const zoom = async (app) => (await app.request({ op: 'zoom' })).value;
 const menuEvent = (app, id) => app.request({ op: 'menu', id });
@@ -141,6 +185,7 @@ describe('the menu bar', { skip }, () => {
     assert.deepEqual(await dialogs(app), [UPDATE_DIALOG, UPDATE_DIALOG]);
     await delay(1000);
     await session.screenshot(path.join(artifacts, 'menu-update-dialog.png'));
+    assert.doesNotMatch(app.output, /without a transient parent/);
 
     // Closing one leaves the other open.
     await pressDialogButton(app, 0, 'OK');
@@ -164,6 +209,14 @@ describe('the menu bar', { skip }, () => {
     }
     await delay(1000);
     await session.screenshot(path.join(artifacts, 'menu-about-dialog.png'));
+
+    // The dialog's own picture: its name is the label "Tolva" that the menu
+    // bar does not draw.
+    const [menubar] = await locate(app, 'Ansicht');
+    const [name] = (await locate(app, 'Tolva')).filter((place) => place.xid !== menubar.xid);
+    const shot = await capture(session, name.xid);
+    assertNothingSelected(shot, name);
+    assertLogoOnTheDialog(shot, name);
     await pressKeys(session, 'Escape');
     await waitFor(async () => (await dialogs(app)).length === 0, { what: 'the About dialog to close' });
   });

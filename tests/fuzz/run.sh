@@ -12,7 +12,7 @@ seconds=${1:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${TOLVA_FUZZ_DIR:-$root/build-fuzz}
-compiler=$(command -v clang++-14 || command -v clang++)
+compiler=$(command -v clang++)
 
 # build TARGET SOURCES...: the target from tests/fuzz/TARGET.cpp and the
 # given sources of the project, with the URL parser's libraries.

@@ -102,6 +102,8 @@ describe('a pairing link from outside', () => {
     assert.equal(card().shown, false);
     assert.equal(page.byId('error').textContent, INVALID_PAIRING);
     assert.ok(page.shown('error'));
+    // The form lies below the list, which can be long: the message is brought into view.
+    assert.deepEqual(page.scrolled, ['error']);
     // A valid link afterwards shows the card; the error stays.
     await page.arrive(route(FIRST));
     assert.equal(card().shown, true);
@@ -217,6 +219,9 @@ describe('the add form', () => {
       assert.equal(card().shown, false);
       assert.equal(page.byId('error').textContent, error);
       assert.equal(page.shown('error'), error !== '');
+      assert.deepEqual(page.scrolled, error === '' ? [] : ['error']);
+      // Screen readers announce what appears in an alert.
+      assert.equal(page.byId('error').getAttribute('role'), 'alert');
       assert.equal(page.byId('address').value, text);
     });
   }

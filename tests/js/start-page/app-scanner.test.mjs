@@ -66,6 +66,7 @@ describe('a scan that ends without an installation', () => {
       assert.deepEqual(scanning(), { rootClass: false, overlay: false });
       assert.equal(page.byId('error').textContent, error);
       assert.equal(page.shown('error'), error !== '');
+      assert.deepEqual(page.scrolled, error === '' ? [] : ['error']);
       assert.deepEqual(page.navigations, []);
     });
   }

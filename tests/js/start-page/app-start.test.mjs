@@ -129,6 +129,36 @@ test('the list rows: open, star and remove buttons', async () => {
   ]);
 });
 
+describe('rows that would read the same show their scheme', () => {
+  const cases = [
+    ['one host with http and with https',
+      ['http://127.0.0.1:8101', 'https://127.0.0.1:8101', A],
+      ['http://127.0.0.1:8101', 'https://127.0.0.1:8101', 'a.example.com']],
+    ['with a path, among others',
+      [C, 'http://c.example.com/team', 'https://c.example.com/other', B],
+      ['https://c.example.com/team', 'http://c.example.com/team', 'c.example.com/other',
+        'localhost:8080/b']],
+    // The default port is no part of the label, so these read differently already.
+    ['a port that tells them apart', ['http://h.example:443', 'https://h.example'],
+      ['h.example:443', 'h.example']],
+    // A hand-edited file may name an address twice or hold text that is no address: the scheme
+    // cannot tell those apart, and they stay as they are.
+    ['the same address twice', [A, A], ['a.example.com', 'a.example.com']],
+    ['text that is no address', ['a.example.com', A, 'a.example.com'],
+      ['a.example.com', 'https://a.example.com', 'a.example.com']],
+  ];
+  for (const [name, list, labels] of cases) {
+    test(name, async () => {
+      const shell = fakeShell({ installations: record(list) }, { pendingLink: 'switch' });
+      page = await openPage({ shell });
+      assert.deepEqual(page.labels(), labels);
+      // The buttons' names for screen readers tell the rows apart the same way.
+      const removeNames = page.rows().map((row) => row.children[2].getAttribute('aria-label'));
+      assert.deepEqual(removeNames, labels.map((label) => `${label} entfernen`));
+    });
+  }
+});
+
 describe('changing the list', () => {
   // Each click changes the record natively and then redraws the list from a fresh answer.
   const cases = [

@@ -108,6 +108,7 @@ export function closePages() {
 export async function openPage({ shell = fakeShell(), url = PAGE, visible = true } = {}) {
   const navigations = [];
   const errors = [];
+  const scrolled = [];
   let now = 1000;
   let visibility = visible ? 'visible' : 'hidden';
   const virtualConsole = new VirtualConsole();
@@ -118,6 +119,11 @@ export async function openPage({ shell = fakeShell(), url = PAGE, visible = true
     virtualConsole,
     beforeParse(window) {
       window.__SHELL__ = shell;
+      // jsdom lays nothing out and has no scrollIntoView: the page's requests are recorded, by the
+      // id of the element that was to be brought into view.
+      window.Element.prototype.scrollIntoView = function scrollIntoView() {
+        scrolled.push(this.id);
+      };
       Object.defineProperty(window.performance, 'now', { value: () => now, configurable: true });
       // Whether the window shows the page: the shell may show it only after its start sequence.
       Object.defineProperty(window.document, 'visibilityState', {
@@ -147,6 +153,7 @@ export async function openPage({ shell = fakeShell(), url = PAGE, visible = true
     shell,
     navigations,
     errors,
+    scrolled,
     byId,
     rows: () => [...byId('installations').children],
     labels: () => [...byId('installations').querySelectorAll('.item')].map((b) => b.textContent),

@@ -4,10 +4,10 @@
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { afterEach, test } from 'node:test';
+import { afterEach, describe, test } from 'node:test';
 import { JSDOM } from 'jsdom';
 
-import { closePages, deferred, fakeShell, openPage, settle } from './harness.mjs';
+import { CODE, closePages, deferred, fakeShell, openPage, settle } from './harness.mjs';
 
 const read = (name) => readFileSync(new URL(`../../../ui/${name}`, import.meta.url), 'utf8');
 const html = new JSDOM(read('index.html')).window.document;
@@ -68,6 +68,39 @@ test('every class on the drawn page has a style rule', async () => {
   const hooksOnly = ['add']; // the form is found by id; it needs no style of its own
   assert.deepEqual([...used].filter((name) => !styled.has(name) && !hooksOnly.includes(name)), []);
   assert.ok(used.has('scanning') && used.has('active'));
+});
+
+describe('a long address stays inside the page', () => {
+  // jsdom lays nothing out, so these are the rules that keep a row together, read from the drawn
+  // page; the app's window at its narrowest shows the layout itself (tests/e2e).
+  const LONG = `https://${'long-'.repeat(28)}name.example`;
+  const cases = [
+    ['the open button breaks the address anywhere', '.list .item',
+      { 'overflow-wrap': 'anywhere', 'min-width': '0' }],
+    ['the star keeps its width', '.list .star', { 'flex-shrink': '0' }],
+    ['the remove button keeps its width', '.list .star + .btn', { 'flex-shrink': '0' }],
+    ["the card's title breaks a long host", '#confirm-title', { 'overflow-wrap': 'anywhere' }],
+    ['the address field leaves room for its button', '#address', { 'min-width': '0' }],
+  ];
+  for (const [name, selector, expected] of cases) {
+    test(name, async () => {
+      const shell = fakeShell(
+        { installations: { list: [LONG], last: null, standard: null } },
+        { pendingLink: `pair?url=${encodeURIComponent(LONG)}&code=${CODE}` },
+      );
+      const page = await openPage({ shell });
+      const style = page.document.createElement('style');
+      style.textContent = css;
+      page.document.head.append(style);
+      const element = page.document.querySelector(selector);
+      assert.ok(element && page.shown('confirm'), selector);
+      const computed = page.window.getComputedStyle(element);
+      const actual = Object.fromEntries(
+        Object.keys(expected).map((property) => [property, computed.getPropertyValue(property)]),
+      );
+      assert.deepEqual(actual, expected);
+    });
+  }
 });
 
 test('every colour variable in use is defined, and the dark scheme changes all but two', () => {

@@ -3,10 +3,10 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "shell/gtk/actions/about_dialog.h"
 #include "shell/gtk/actions/menu_actions.h"
 #include "shell/gtk/application/app_core.h"
 #include "shell/gtk/menu/menubar.h"
-#include "shell/gtk/window/icon.h"
 #include "shell/gtk/window/window.h"
 
 namespace shell::gtk {
@@ -22,25 +22,7 @@ void on_menu_item(GSimpleAction*, GVariant* target, gpointer data) {
   core(data).deliver_menu_event(g_variant_get_string(target, nullptr));
 }
 
-void on_about(GSimpleAction*, GVariant*, gpointer data) {
-  AppCore& app = core(data);
-  const AboutInfo about = app.menu().about.value_or(AboutInfo{});
-  GtkAboutDialog* dialog = GTK_ABOUT_DIALOG(gtk_about_dialog_new());
-  if (about.name) gtk_about_dialog_set_program_name(dialog, about.name->c_str());
-  if (about.version) gtk_about_dialog_set_version(dialog, about.version->c_str());
-  if (about.copyright) gtk_about_dialog_set_copyright(dialog, about.copyright->c_str());
-  if (about.website) gtk_about_dialog_set_website(dialog, about.website->c_str());
-  if (about.website_label) gtk_about_dialog_set_website_label(dialog, about.website_label->c_str());
-  if (about.comments) gtk_about_dialog_set_comments(dialog, about.comments->c_str());
-  if (auto logo = icon_texture(app.config().default_window_icon))
-    gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(logo.get()));
-  if (GtkWindow* parent = active_gtk_window(app)) {
-    gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  }
-  gtk_window_set_hide_on_close(GTK_WINDOW(dialog), FALSE);
-  gtk_window_present(GTK_WINDOW(dialog));
-}
+void on_about(GSimpleAction*, GVariant*, gpointer data) { show_about(core(data)); }
 
 void on_quit(GSimpleAction*, GVariant*, gpointer data) {
   g_application_quit(G_APPLICATION(core(data).application()));

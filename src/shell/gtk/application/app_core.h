@@ -79,6 +79,8 @@ class AppCore final : public App {
   std::shared_ptr<GtkWindowHandle> window_of(GtkWindow* window) const;
   // The window GTK considers active (focused last), if it is one of ours.
   std::shared_ptr<GtkWindowHandle> active_window() const;
+  // The GTK window of the open window with that label, or null.
+  GtkWindow* gtk_window(std::string_view label) const;
   // A label for a window that the app did not name (new-window requests).
   std::string next_plain_label();
 

@@ -1,8 +1,9 @@
 // Message dialogs: the calling worker hands the dialog to the main thread,
-// which shows it without a parent window, and waits until it is closed.
+// which shows it over the window "main", and waits until it is closed.
 #include <gtk/gtk.h>
 
 #include <future>
+#include <string_view>
 
 #include "shell/gtk/application/app_core.h"
 #include "shell/gtk/main_thread.h"
@@ -30,9 +31,15 @@ void on_response(GtkDialog* dialog, int response, gpointer data) {
   answer->set_value(response == GTK_RESPONSE_ACCEPT);
 }
 
-void present(const Dialog& dialog, std::promise<bool>& answer) {
-  GtkWidget* widget = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, message_type(dialog.kind),
-                                             GTK_BUTTONS_NONE, "%s", dialog.title.c_str());
+// Every message dialog belongs to the app's window: modal to it, and the
+// window manager places a window over the one it is transient for. Without
+// that window (another one kept the app running) the dialog stands alone.
+constexpr std::string_view PARENT = "main";
+
+void present(AppCore& app, const Dialog& dialog, std::promise<bool>& answer) {
+  GtkWidget* widget =
+      gtk_message_dialog_new(app.gtk_window(PARENT), GTK_DIALOG_MODAL, message_type(dialog.kind),
+                             GTK_BUTTONS_NONE, "%s", dialog.title.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(widget), "%s", dialog.text.c_str());
   gtk_window_set_title(GTK_WINDOW(widget), dialog.title.c_str());
   if (dialog.buttons) {
@@ -54,7 +61,7 @@ bool AppCore::show_dialog(const Dialog& dialog) {
   if (main_thread::is_current()) return false;
   std::promise<bool> answer;
   auto closed = answer.get_future();
-  main_thread::post([&dialog, &answer] { present(dialog, answer); });
+  main_thread::post([this, &dialog, &answer] { present(*this, dialog, answer); });
   return closed.get();
 }
 

@@ -69,6 +69,13 @@ std::shared_ptr<GtkWindowHandle> AppCore::active_window() const {
   return window_of(gtk_application_get_active_window(application_.get()));
 }
 
+GtkWindow* AppCore::gtk_window(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& window : windows_)
+    if (window->label() == label && window->open()) return window->gtk_window();
+  return nullptr;
+}
+
 std::string AppCore::next_plain_label() {
   std::lock_guard lock(mutex_);
   return "window-" + std::to_string(++plain_windows_);
