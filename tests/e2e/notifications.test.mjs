@@ -11,8 +11,10 @@ import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer, REPORT } from './support/installation-server.mjs';
 import { haveService, NotificationService, serviceBinary } from './support/notification-service.mjs';
-import { clickElement } from './support/pointer.mjs';
-import { haveBinary, Session, testBinary, waitFor, holds, at } from './support/session.mjs';
+import { clickElement, typeAddress } from './support/pointer.mjs';
+import {
+  haveBinary, Session, testBinary, waitFor, holds, at, startPageReady,
+} from './support/session.mjs';
 
 const skip = !haveBinary ? `the test build ${testBinary} is missing`
   : !haveService ? `the stand-in service ${serviceBinary} is missing` : false;
@@ -32,6 +34,7 @@ describe('notifications of installation pages', { skip }, () => {
   let service;
   let server;
   let site;
+  let added;
   let app;
 
   before(async () => {
@@ -39,6 +42,7 @@ describe('notifications of installation pages', { skip }, () => {
     service = await NotificationService.start(session);
     server = await InstallationServer.start();
     site = await InstallationServer.start({ host: '127.0.0.2' });
+    added = await InstallationServer.start({ host: '127.0.0.3' });
 
     server.route('/', page('Postfach', `
       await report('permission', Notification.permission);
@@ -70,6 +74,11 @@ describe('notifications of installation pages', { skip }, () => {
       new Notification('Fremd gefragt', { body: 'nach der Frage' });
     })">Mitteilungen erlauben</button>`));
 
+    added.route('/', page('Neu', `
+      await report('permission', Notification.permission);
+      await report('query', (await navigator.permissions.query({ name: 'notifications' })).state);
+      new Notification('Neu dabei', { body: 'Willkommen' });`));
+
     fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
     fs.writeFileSync(session.installationsFile(),
       JSON.stringify({ list: [server.origin], last: server.origin, standard: null }));
@@ -78,7 +87,7 @@ describe('notifications of installation pages', { skip }, () => {
   after(async () => {
     await service?.stop();
     await session?.stop();
-    for (const each of [server, site]) await each?.stop();
+    for (const each of [server, site, added]) await each?.stop();
   });
 
   test('a known installation may notify from its first load, and its notifications reach the desktop', async () => {
@@ -139,5 +148,15 @@ describe('notifications of installation pages', { skip }, () => {
     await holds(() => !service.notified().some((each) => each.summary.startsWith('Fremd')), 1000,
       'no notification of the foreign page reaches the desktop');
     assert.equal(app.exitCode, null, 'the app runs on');
+  });
+
+  test('an installation added while the app runs may notify from its next page load', async () => {
+    await app.request({ op: 'menu', id: 'switch' });
+    await startPageReady(app);
+    await typeAddress(session, app, added.origin);
+    await waitFor(() => added.reported().query, { what: 'the added installation\'s page to report' });
+    assert.deepEqual(added.reported(), { permission: 'granted', query: 'granted' });
+    const welcome = await service.waitForNotify('Neu dabei');
+    assert.equal(welcome.hints['x-kde-origin-name'], new URL(added.origin).host);
   });
 });

@@ -14,6 +14,7 @@
 
 #include "shell/gtk/application/app_core.h"
 #include "shell/gtk/hook_call.h"
+#include "shell/gtk/web/web_data.h"
 
 namespace shell::gtk {
 namespace {
@@ -158,6 +159,23 @@ void on_initialize_notification_permissions(WebKitWebContext* context, gpointer 
   given.any = true;
 }
 
+// A web process knows which origins may notify from its start, and learns
+// of a change only through a request that the app answers. So a page whose
+// permission changed since some process started has the shell's isolated
+// script world ask for it as the page commits; the answer is the policy's,
+// and the process keeps it for every later page of that origin.
+constexpr const char* ASK_FOR_NOTIFICATIONS =
+    "if (window.isSecureContext) Notification.requestPermission();";
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri || notification_permission_settled(window, uri)) return;
+  webkit_web_view_evaluate_javascript(view, ASK_FOR_NOTIFICATIONS, -1, BRIDGE_WORLD, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 PermissionDecision decide_permission(GtkWindowHandle& window, Permission kind) {
@@ -191,6 +209,7 @@ void connect_permission_signals(GtkWindowHandle& window) {
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &window);
   g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query_permission_state),
                    &window);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &window);
   connect_notifications(window);
 }
 
