@@ -50,8 +50,10 @@ gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notificat
   const char* tag = webkit_notification_get_tag(notification);
 
   DesktopNotification message;
-  message.title = webkit_notification_get_title(notification) ?: "";
-  message.body = webkit_notification_get_body(notification) ?: "";
+  const char* title = webkit_notification_get_title(notification);
+  const char* body = webkit_notification_get_body(notification);
+  message.title = title ? title : "";
+  message.body = body ? body : "";
   message.sender = page ? page->host_with_port() : "";
   if (tag && *tag && page) message.key = page->origin().serialize() + "\n" + tag;
   auto kept = GObjectPtr<WebKitNotification>::retain(notification);
