@@ -10,6 +10,7 @@
 
 #include "app/dispatcher.h"
 #include "app/main_window.h"
+#include "app/permissions.h"
 #include "app/routes.h"
 #include "app/state.h"
 #include "config/config.h"
@@ -66,6 +67,7 @@ int start(shell::BuildShell build_shell) {
   builder.manage(std::make_shared<PendingLink>());
   builder.command_handler = dispatch;
   builder.setup = setup;
+  builder.permissions = permission_policy;
 
   auto config = run::assemble(config::packaged_assets());
   if (!config) {

@@ -123,6 +123,48 @@ struct Dialog {
   std::optional<std::pair<std::string, std::string>> buttons;
 };
 
+// What a page asks to use. A request for the camera and the microphone at
+// once is one kind of its own.
+enum class Permission {
+  notifications,
+  microphone,
+  camera,
+  camera_and_microphone,
+  screen,
+  location,
+  clipboard,
+  device_list,
+};
+
+// A page's request as the shell reports it: WebKit names neither the frame
+// nor its origin, so the address is that of the window's top document.
+struct PermissionRequest {
+  Permission kind = Permission::notifications;
+  url::Url page;
+};
+
+// The app's answer to a permission request: allowed, denied, or a question
+// for the person, whose answer the shell hands to `answered`. A request whose
+// page goes away before the person answers is denied without a word to
+// `answered`: nobody answered it.
+struct PermissionDecision {
+  enum class Answer { allow, deny, ask };
+  Answer answer = Answer::deny;
+  Dialog question;                             // ask only
+  std::function<void(bool allowed)> answered;  // ask only
+};
+
+// What pages may use, decided by the app for every window of the shell: the
+// window `main` and the windows opened for its pages alike (the window tells
+// which). Unset, every request is denied and no page may notify.
+struct PermissionPolicy {
+  std::function<PermissionDecision(Window& window, const PermissionRequest& request)> decide;
+  // The origins whose pages may notify, as ASCII serialisations
+  // ("https://a.example"). Asked for each web process as it starts, which
+  // reads a page's permission from this list without asking anybody.
+  std::function<std::vector<std::string>()> notification_origins;
+};
+
 // One call of the command bridge that the gate has admitted.
 struct CommandRequest {
   std::string name;
@@ -209,6 +251,8 @@ struct Builder {
   // through its responder exactly once, an unhandled one is left untouched.
   std::function<bool(App&, CommandRequest&)> command_handler;
   std::function<Result<void>(App&)> setup;
+  // Made once the application handle exists.
+  std::function<PermissionPolicy(App&)> permissions;
 
   template <class T>
   void manage(std::shared_ptr<T> object) {

@@ -4,6 +4,11 @@
 // attachments and redirects by path.
 import http from 'node:http';
 
+// Page script that defines report(what, value): tells the page's server, which
+// answers it and keeps it for `reported`.
+export const REPORT = `const report = (what, value) =>
+  fetch('/report?' + new URLSearchParams({ what, value }));`;
+
 export class InstallationServer {
   requests = [];
   host = '127.0.0.1';
@@ -37,6 +42,17 @@ export class InstallationServer {
     return `http://${host}:${this.port}`;
   }
 
+  // What pages told the server through REPORT, by name: the last value of
+  // each.
+  reported() {
+    const values = {};
+    for (const request of this.requestsTo('/report')) {
+      const params = new URLSearchParams(request.search);
+      values[params.get('what')] = params.get('value');
+    }
+    return values;
+  }
+
   // The requests whose path starts with the prefix.
   requestsTo(prefix) {
     return this.requests.filter((request) => request.path.startsWith(prefix));
@@ -53,6 +69,11 @@ export class InstallationServer {
         headers: request.headers,
         received: process.hrtime.bigint(),
       });
+      if (address.pathname === '/report') {
+        response.writeHead(200, { 'content-type': 'text/plain' });
+        response.end('ok');
+        return;
+      }
       const route = this.#routes.get(address.pathname);
       if (route) {
         const earlier = this.requests.filter((each) => each.path === address.pathname).length - 1;

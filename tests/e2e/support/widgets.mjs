@@ -23,12 +23,18 @@ async function answer(app, request) {
 // text, as {xid, x, y, width, height} in the coordinates of its X window.
 export const locate = (app, text) => answer(app, { op: 'locate', text });
 
-// Waits until the text is drawn once, then clicks its middle.
+// Waits until the text is drawn once, at the same place twice in a row (a
+// window that has just appeared may still be moved into place), then clicks
+// its middle.
 export async function clickText(session, app, text) {
+  let last = '';
   const places = await waitFor(async () => {
     const found = await locate(app, text);
     if (found.length > 1) throw new Error(`"${text}" is drawn ${found.length} times`);
-    return found.length === 1 && found;
+    const place = JSON.stringify(found);
+    const still = found.length === 1 && place === last;
+    last = place;
+    return still && found;
   }, { what: `"${text}" on screen` });
   const [{ xid, x, y, width, height }] = places;
   await xdotool(session, 'mousemove', '--window', String(xid), String(Math.round(x + width / 2)),

@@ -8,9 +8,12 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,22 @@
 namespace shell::gtk {
 
 class GtkWindowHandle;
+struct DesktopNotifications;
+
+// A page's notification as the desktop shows it (desktop/notifications.cpp).
+struct DesktopNotification {
+  std::string title;
+  std::string body;
+  // Who sent it, where the desktop shows a sender: the page's host.
+  std::string sender;
+  // Notifications with the same non-empty key replace each other.
+  std::string key;
+  // The person clicked it; the token (possibly empty) lets the window that
+  // comes forward take the focus.
+  std::function<void(const std::string& activation_token)> clicked;
+  // The desktop closed it (expired, or dismissed by the person).
+  std::function<void()> dismissed;
+};
 
 class AppCore final : public App {
  public:
@@ -84,6 +103,34 @@ class AppCore final : public App {
   // A label for a window that the app did not name (new-window requests).
   std::string next_plain_label();
 
+  // What pages may use (window/permissions.cpp): the app's policy, made once
+  // when the shell is built, and which origins the web processes started so
+  // far were told may notify.
+  void set_permissions(PermissionPolicy policy) { permissions_ = std::move(policy); }
+  const PermissionPolicy& permissions() const { return permissions_; }
+  struct NotificationOriginsGiven {
+    bool any = false;                     // a web process has started
+    std::set<std::string> in_some;        // allowed in at least one process
+    std::set<std::string> in_every;       // allowed in every process
+  };
+  NotificationOriginsGiven& notification_origins_given() { return notification_origins_given_; }
+  // The test build gives every view WebKit's stand-in camera and microphone.
+  void use_mock_capture_devices() { mock_capture_devices_ = true; }
+  bool mock_capture_devices() const { return mock_capture_devices_; }
+
+  // The desktop's notifications (desktop/notifications.cpp). Main thread.
+  using NotificationId = std::uint64_t;
+  NotificationId send_notification(DesktopNotification notification);
+  // Takes it off the desktop; an unknown or finished id is ignored.
+  void withdraw_notification(NotificationId id);
+
+  // Asks the question in a modal dialog over the parent
+  // (desktop/permission_dialog.cpp). `answered` hears the person's answer
+  // once; the function returned closes the dialog unanswered (nothing is
+  // heard then), and does nothing once it is closed. Main thread.
+  std::function<void()> ask_permission(GtkWindow* parent, const Dialog& question,
+                                       std::function<void(bool allowed)> answered);
+
   // Connects a new window's view to the command bridge. Set once when the
   // shell is built, so that the code of the windows needs none of the
   // bridge's.
@@ -104,6 +151,10 @@ class AppCore final : public App {
   core::CoreState core_state_;
   guint heap_trim_timer_ = 0;
   ViewConnector bridge_connector_ = nullptr;
+  PermissionPolicy permissions_;
+  NotificationOriginsGiven notification_origins_given_;
+  bool mock_capture_devices_ = false;
+  std::shared_ptr<DesktopNotifications> notifications_;
 
   mutable std::mutex mutex_;  // guards the members below
   std::vector<std::shared_ptr<GtkWindowHandle>> windows_;

@@ -83,6 +83,8 @@ gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpoin
 }
 
 void start(AppCore& app) {
+  // The test build's pages find a camera and a microphone on any machine.
+  app.use_mock_capture_devices();
   const char* path = std::getenv("TOLVA_TEST_CONTROL");
   if (!path || !*path) return;
   watch_first_answer(app);

@@ -18,6 +18,7 @@
 #include "shell/gtk/desktop/color_scheme.h"
 #include "shell/gtk/downloads/downloads.h"
 #include "shell/gtk/main_thread.h"
+#include "shell/gtk/window/permissions.h"
 
 namespace shell::gtk {
 namespace {
@@ -46,6 +47,7 @@ void on_startup(GApplication*, gpointer data) {
   auto web_data = make_web_data(app.config(), bridge_script(app.invoke_key()));
   if (!web_data) return fail_setup(session, web_data.error());
   app.set_web_data(std::move(web_data.value()));
+  tell_web_processes_who_may_notify(app);
   watch_downloads(app);
   install_menu(app);
   session.started = true;

@@ -46,6 +46,7 @@ Result<std::unique_ptr<Shell>> build(Builder&& builder, config::Config&& config)
 
   auto app = std::make_unique<AppCore>(std::move(builder), std::move(config), process_arguments());
   app->set_bridge_connector(connect_bridge);
+  if (app->builder().permissions) app->set_permissions(app->builder().permissions(*app));
 
   // Of the services only the single instance needs starting: it is the
   // application's D-Bus uniqueness. Dialogs, app links and the opener work

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "shell/gtk/window/permissions.h"
 
 namespace shell::gtk {
 namespace {
@@ -39,16 +40,28 @@ WebKitFeature* process_swap_feature() {
   return feature;
 }
 
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision*, WebKitPolicyDecisionType type,
-                          gpointer) {
+// The address the navigation goes to.
+std::string target_of(WebKitPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return uri ? uri : "";
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitFeature* feature = process_swap_feature();
   if (!feature) return FALSE;
   const char* shown = webkit_web_view_get_uri(view);
-  const bool leaving_local_page = shown && config::request_origin(shown).local;
+  // A process learns which origins may notify when it starts: a page whose
+  // permission changed since some process started gets a process of its own.
+  const bool keep_process =
+      shown && config::request_origin(shown).local &&
+      notification_permission_settled(*static_cast<GtkWindowHandle*>(data), target_of(decision));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  if (webkit_settings_get_feature_enabled(settings, feature) == leaving_local_page)
-    webkit_settings_set_feature_enabled(settings, feature, !leaving_local_page);
+  if (webkit_settings_get_feature_enabled(settings, feature) == keep_process)
+    webkit_settings_set_feature_enabled(settings, feature, !keep_process);
   // Not handled: the window's own policy handler decides the navigation.
   return FALSE;
 }

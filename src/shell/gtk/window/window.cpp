@@ -8,6 +8,7 @@
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/web/cookies.h"
 #include "shell/gtk/window/icon.h"
+#include "shell/gtk/window/permissions.h"
 #include "shell/gtk/window/process_choice.h"
 #include "shell/gtk/window/view_reveal.h"
 
@@ -69,15 +70,20 @@ int menubar_height(AppCore& app) {
 WebKitWebView* new_view(AppCore& app, GObjectPtr<WebKitUserContentManager>& content,
                         WebKitWebView* related) {
   content = make_content_manager(app.web_data());
+  WebKitWebView* view = nullptr;
   if (related) {
     auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
-    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
                                         "user-content-manager", content.get(), "settings",
                                         settings.get(), nullptr));
+  } else {
+    view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_data().context.get(), "network-session",
+        app.web_data().session.get(), "user-content-manager", content.get(), nullptr));
   }
-  return WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_data().context.get(), "network-session",
-      app.web_data().session.get(), "user-content-manager", content.get(), nullptr));
+  if (app.mock_capture_devices())
+    webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), TRUE);
+  return view;
 }
 
 // The window's child: a column of the bars above the page, the page's area
@@ -118,6 +124,7 @@ std::shared_ptr<GtkWindowHandle> assemble(AppCore& app, std::string label, Windo
   handle->attach(window, view, std::move(content), layout, min_size);
   connect_process_choice(*handle);
   connect_view_signals(*handle);
+  connect_permission_signals(*handle);
   if (auto connect = app.bridge_connector()) connect(*handle);
   g_signal_connect(view, "close", G_CALLBACK(on_close), handle.get());
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), handle.get());
