@@ -72,7 +72,7 @@ describe('the download bar', { skip }, () => {
   let server;
   let app;
   // The addresses the page fetches next; it starts each in a hidden frame.
-  let next = [];
+  const next = [];
   const transfers = [];
   const saved = (name) => path.join(session.downloads, name);
   const files = () => fs.readdirSync(session.downloads).sort();
@@ -210,6 +210,9 @@ describe('the download bar', { skip }, () => {
       await clickText(session, app, 'Im Ordner zeigen');
       await waitFor(() => session.opened().includes(session.downloads), { what: 'the Downloads folder to be opened' });
       assert.equal(await app.eval('return document.hasFocus()'), true);
+      // Nothing else was opened all along: neither the cancelled download
+      // nor the ones that broke off.
+      assert.deepEqual(session.opened(), [saved('paket.zip'), session.downloads]);
 
       await waitFor(async () => (await rows()).every((row) => row.failed),
         { what: 'the finished row to leave by itself', timeout: 15000 });
