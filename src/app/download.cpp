@@ -1,6 +1,6 @@
 // The download policy: choosing the file name and a free destination in the
 // Downloads folder, keeping the list of downloads in flight, and opening a
-// finished download.
+// finished download or removing what one that broke off left.
 #include "app/download.h"
 
 #include <cstdint>
@@ -134,20 +134,41 @@ bool requested(shell::App& app, shell::DownloadRequested& request, Targets& targ
   return true;
 }
 
-bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& targets) {
+// The record of the download that ended: the one of its address and file.
+// An event that names no file the app chose takes the oldest record of its
+// address.
+std::optional<fs::path> take_record(const shell::DownloadFinished& done, Targets& targets) {
   const std::string address = done.url.href();
-  std::optional<fs::path> destination;
-  {
-    auto list = targets.lock();
-    if (list.poisoned()) return true;  // poisoned: nothing is looked up, removed or opened
-    for (auto record = list->begin(); record != list->end(); ++record) {
-      if (record->url.href() != address) continue;
-      destination = std::move(record->destination);
-      list->erase(record);
+  auto list = targets.lock();
+  if (list.poisoned()) return std::nullopt;  // poisoned: nothing is looked up or removed
+  auto found = list->end();
+  for (auto record = list->begin(); record != list->end(); ++record) {
+    if (record->url.href() != address) continue;
+    if (found == list->end()) found = record;
+    if (done.path && record->destination == *done.path) {
+      found = record;
       break;
     }
   }
-  if (!done.success || !destination) return true;
+  if (found == list->end()) return std::nullopt;
+  auto destination = std::move(found->destination);
+  list->erase(found);
+  return destination;
+}
+
+bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& targets) {
+  const auto destination = take_record(done, targets);
+  if (!destination) return true;
+  if (!complete(done.success, done.received, done.announced)) {
+    // What was written under the download's name is not the file: the
+    // webview's empty placeholder, or the part that arrived. A file error may
+    // mean that the name was taken before the webview came to create its
+    // file, and that file is not the download's.
+    std::error_code ignored;
+    if (done.success || done.failure != shell::DownloadFailure::file)
+      fs::remove(*destination, ignored);
+    return true;
+  }
   // Downloaded programs, scripts, packages, launchers and HTML files stay in
   // the Downloads folder unopened: any page can start a download without a
   // click, and opening them would run code from the web unchecked.
@@ -157,6 +178,10 @@ bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& tar
 }
 
 }  // namespace
+
+bool complete(bool success, std::uint64_t received, std::optional<std::uint64_t> announced) {
+  return success && (!announced || received >= *announced);
+}
 
 bool download(shell::App& app, shell::DownloadEvent& event, Targets& targets) {
   return std::visit(

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/download.h"
+#include "app/download_row.h"
 #include "app/policies.h"
 #include "common/platform.h"
 #include "config/config.h"
@@ -26,6 +27,7 @@ common::Result<void> open_main_window(shell::App& app) {
   options.hooks.download = [&app](shell::Window&, shell::DownloadEvent& event) {
     return download::download(app, event);
   };
+  options.hooks.download_row = download::row;
   auto window = app.create_window(std::move(options));
   if (!window) return common::Error{window.error()};
   return {};

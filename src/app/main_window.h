@@ -1,6 +1,7 @@
 // The window "main" as start-up builds it: the packaged start page, titled
 // "Tolva", 1280 x 860 with a minimum of 400 x 600, with the navigation,
-// page-load (with the page-script text), download and new-window hooks.
+// page-load (with the page-script text), download (with the rows of its download
+// bar) and new-window hooks.
 #pragma once
 
 #include "common/result.h"

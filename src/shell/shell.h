@@ -5,6 +5,7 @@
 // and WebKitGTK backend in shell/gtk implements it, tests use a fake.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -64,13 +65,50 @@ inline std::filesystem::path proposed_destination(
   return folder ? *folder / suggested : std::filesystem::path(suggested);
 }
 
+// Why the webview gave a download up.
+enum class DownloadFailure { network, file, cancelled };
+
+// A download that the webview has ended: successfully in its own view, or
+// given up for the reason in `failure`. The sizes are those of the file:
+// the bytes received, and the size the response announced, if it did.
 struct DownloadFinished {
   url::Url url;
   std::optional<std::filesystem::path> path;
   bool success = false;
+  DownloadFailure failure = DownloadFailure::network;
+  std::uint64_t received = 0;
+  std::optional<std::uint64_t> announced = std::nullopt;
 };
 
 using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;
+
+// A download as its window's download bar is to show it: its file, how far
+// it has come, and whether and how the webview has ended it.
+struct DownloadStatus {
+  std::filesystem::path destination;
+  std::uint64_t received = 0;
+  std::optional<std::uint64_t> announced = std::nullopt;
+  bool ended = false;
+  bool success = false;                                // once ended
+  DownloadFailure failure = DownloadFailure::network;  // once ended without success
+};
+
+// One row of the download bar, worded by the app: a title, a line below it
+// and the row's buttons, each with what it does. A failed row is shown as an
+// error. A row with `leaves_after` goes by itself after that time; any other
+// stays until its download moves on or the person closes it.
+struct DownloadRow {
+  enum class Action { cancel, show_in_folder, close };
+  struct Button {
+    std::string label;
+    Action action;
+  };
+  std::string title;
+  std::string detail;
+  bool failed = false;
+  std::vector<Button> buttons;
+  std::optional<std::chrono::milliseconds> leaves_after;
+};
 
 // A window with its webview. Every request may be made from any thread; the
 // backend carries it out on the main thread, and its outcome is not reported
@@ -97,6 +135,10 @@ struct WindowHooks {
   std::function<bool(const url::Url&)> navigation;
   std::function<void(Window&, PageLoad, const url::Url&)> page_load;
   std::function<bool(Window&, DownloadEvent&)> download;
+  // The row that the window's download bar shows for a download whose
+  // destination the download hook chose; nothing removes the row. Without
+  // this hook the window has no download bar.
+  std::function<std::optional<DownloadRow>(const DownloadStatus&)> download_row;
   std::function<NewWindowResponse(const url::Url&)> new_window;
   // The process that renders the window's page ended abnormally, with the
   // page at this address shown or loading; the page is gone until something

@@ -14,6 +14,7 @@ export class InstallationServer {
   host = '127.0.0.1';
   #server;
   #routes = new Map();
+  #handlers = new Map();
 
   // Listens on 127.0.0.1 unless another loopback address is given: cookies
   // ignore the port, so a site that must not share the installations'
@@ -30,6 +31,12 @@ export class InstallationServer {
   // path, so a page can change from one load to the next.
   route(path, body, headers = { 'content-type': 'text/html; charset=utf-8' }, status = 200) {
     this.#routes.set(path, { body, headers, status });
+  }
+
+  // Answers the path with the handler itself, `handler(request, response)`,
+  // for bodies that arrive slowly or break off.
+  handle(path, handler) {
+    this.#handlers.set(path, handler);
   }
 
   // Answers the path with a redirect to the address.
@@ -72,6 +79,11 @@ export class InstallationServer {
       if (address.pathname === '/report') {
         response.writeHead(200, { 'content-type': 'text/plain' });
         response.end('ok');
+        return;
+      }
+      const handler = this.#handlers.get(address.pathname);
+      if (handler) {
+        handler(request, response);
         return;
       }
       const route = this.#routes.get(address.pathname);

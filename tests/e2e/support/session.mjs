@@ -150,7 +150,7 @@ export class Session {
       'x-scheme-handler/mailto', 'x-scheme-handler/tel', 'x-scheme-handler/http', 'x-scheme-handler/https',
       'x-scheme-handler/tolva-test', 'application/pdf', 'text/plain', 'application/octet-stream',
       'application/zip', 'image/png', 'x-scheme-handler/file', 'text/html',
-      'application/vnd.debian.binary-package',
+      'application/vnd.debian.binary-package', 'inode/directory',
     ];
     fs.writeFileSync(path.join(applications, 'record-open.desktop'), [
       '[Desktop Entry]', 'Type=Application', 'Name=Record open', `Exec=${script} %u`, 'NoDisplay=true',

@@ -36,7 +36,11 @@ export async function clickText(session, app, text) {
     last = place;
     return still && found;
   }, { what: `"${text}" on screen` });
-  const [{ xid, x, y, width, height }] = places;
+  await clickPlace(session, places[0]);
+}
+
+// Clicks the middle of a place that `locate` answered.
+export async function clickPlace(session, { xid, x, y, width, height }) {
   await xdotool(session, 'mousemove', '--window', String(xid), String(Math.round(x + width / 2)),
     String(Math.round(y + height / 2)), 'click', '1');
 }

@@ -318,6 +318,87 @@ TEST_F(DownloadTest, PoisonedListAllowsDownloadsButRecordsAndOpensNothing) {
   EXPECT_EQ(in_flight(), Paths{in_folder("a.pdf")});
 }
 
+constexpr std::uint64_t MB = 1'000'000;
+
+// How a download ended, and what it leaves: a download that did not receive
+// all its file, whatever the webview says, is not opened and leaves nothing
+// under its name. A file error may mean the name was taken by another file
+// before the webview created its own, so that file stays.
+TEST_F(DownloadTest, DownloadThatDidNotReceiveEverythingLeavesNoFileAndIsNotOpened) {
+  using shell::DownloadFailure;
+  struct EndCase {
+    bool success;
+    DownloadFailure failure;
+    std::uint64_t received;
+    std::optional<std::uint64_t> announced;
+    bool opened_and_kept;
+  };
+  const std::vector<EndCase> cases = {
+      {true, DownloadFailure::network, 12 * MB, 12 * MB, true},
+      {true, DownloadFailure::network, 13 * MB, 12 * MB, true},
+      {true, DownloadFailure::network, 5 * MB, std::nullopt, true},
+      {true, DownloadFailure::network, 0, 0, true},
+      // Reported as finished, although the server stopped early.
+      {true, DownloadFailure::network, 1 * MB, 12 * MB, false},
+      {true, DownloadFailure::network, 12 * MB - 1, 12 * MB, false},
+      {false, DownloadFailure::network, 1 * MB, 12 * MB, false},
+      {false, DownloadFailure::network, 1 * MB, std::nullopt, false},
+      {false, DownloadFailure::cancelled, 3 * MB, 12 * MB, false},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << index);
+    const std::string from = "https://tolva.example/files/" + std::to_string(index++) + ".zip";
+    const auto destination = request(from);
+    ASSERT_TRUE(destination);
+    std::ofstream(*destination) << "part of the file";
+    app.opened_paths.clear();
+
+    shell::DownloadEvent event = shell::DownloadFinished{address(from), *destination, c.success,
+                                                         c.failure,     c.received,   c.announced};
+    EXPECT_TRUE(download::download(app, event, targets));
+    EXPECT_EQ(fs::exists(*destination), c.opened_and_kept);
+    EXPECT_EQ(app.opened_paths, c.opened_and_kept ? Paths{destination->string()} : Paths{});
+    EXPECT_TRUE(in_flight().empty());
+  }
+
+  const auto taken = request("https://tolva.example/files/taken.zip");
+  std::ofstream(*taken) << "another program's file";
+  shell::DownloadEvent event =
+      shell::DownloadFinished{address("https://tolva.example/files/taken.zip"),
+                              *taken,
+                              false,
+                              DownloadFailure::file,
+                              0,
+                              12 * MB};
+  EXPECT_TRUE(download::download(app, event, targets));
+  EXPECT_TRUE(fs::exists(*taken));
+}
+
+// Two downloads of one address: the end of each concerns its own file, so
+// cancelling the second neither removes the first's file nor takes its
+// record.
+TEST_F(DownloadTest, EachEndTakesTheRecordOfItsOwnFile) {
+  const std::string report = "https://tolva.example/files/report.pdf";
+  const auto first = request(report);
+  const auto second = request(report);
+  ASSERT_TRUE(first && second);
+  std::ofstream(*first) << "";
+  std::ofstream(*second) << "";
+
+  shell::DownloadEvent cancelled = shell::DownloadFinished{
+      address(report), *second, false, shell::DownloadFailure::cancelled, MB, 2 * MB};
+  EXPECT_TRUE(download::download(app, cancelled, targets));
+  EXPECT_TRUE(fs::exists(*first));
+  EXPECT_FALSE(fs::exists(*second));
+  EXPECT_EQ(in_flight(), Paths{first->string()});
+
+  shell::DownloadEvent done =
+      shell::DownloadFinished{address(report), *first, true, {}, 2 * MB, 2 * MB};
+  EXPECT_TRUE(download::download(app, done, targets));
+  EXPECT_EQ(app.opened_paths, Paths{first->string()});
+}
+
 // The hook's entry goes through the process-wide list; the address is this
 // test's own, so records other tests might leave there do not match it.
 TEST_F(DownloadTest, ProcessWideListConnectsRequestAndFinish) {

@@ -65,6 +65,11 @@ class AppCore final : public App {
   Result<std::optional<std::vector<std::string>>> launch_links() override;
   void listen_app_links(std::function<void(const std::string& payload)> listener) override;
 
+  // Shows the file in the desktop's file manager, selected; where no file
+  // manager answers, opens its folder with the system's handler
+  // (desktop/file_manager.cpp). Main thread.
+  void show_in_folder(const std::filesystem::path& file);
+
   // What the backend's parts share. Main thread unless said otherwise.
   const config::Config& config() const { return config_; }
   Builder& builder() { return builder_; }

@@ -10,6 +10,7 @@
 
 #include "shell/gtk/application/app_core.h"
 #include "shell/gtk/control/widget_ops.h"
+#include "shell/gtk/downloads/download_bar.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/window/window.h"
 #include "shell/gtk/window/window_facts.h"
@@ -76,6 +77,16 @@ Json menubar(AppCore& app) {
   return submenus;
 }
 
+Json download_rows(GtkWindowHandle& window) {
+  Json rows = Json::array();
+  for (const auto& row : shown_download_rows(window))
+    rows.push_back(Json{{"title", row.title},
+                        {"detail", row.detail},
+                        {"failed", row.failed},
+                        {"buttons", row.buttons}});
+  return rows;
+}
+
 // A test's local HTTPS server has a self-signed certificate; the session
 // accepts exactly that certificate for exactly that host, as a person would
 // after checking it.
@@ -119,6 +130,11 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
     auto window = find(app, request);
     if (!window) return reply(failure("no such window"));
     return reply(success(static_cast<bool>(webkit_web_view_is_loading(window->view()))));
+  }
+  if (op == "downloads") {
+    auto window = find(app, request);
+    if (!window) return reply(failure("no such window"));
+    return reply(success(download_rows(*window)));
   }
   if (op == "menu") {
     app.deliver_menu_event(request.value("id", std::string()));

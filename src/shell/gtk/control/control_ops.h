@@ -5,6 +5,8 @@
 //   {"op":"zoom","window":"main"}   the view's zoom level
 //   {"op":"loading","window":"main"}  whether the view is loading a page; once
 //       it answers false, the page-load hooks of the last load have run
+//   {"op":"downloads","window":"main"}  the rows of the window's download
+//       bar as they read: title, detail, failed, button labels
 //   {"op":"menu","id":"zoom-in"}    a menu event as if the item were chosen
 //   {"op":"menubar"}    the rendered menu bar's labels
 //   {"op":"trust-certificate","host":"127.0.0.1","pem":"..."}  the network
