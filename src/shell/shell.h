@@ -243,7 +243,8 @@ class App {
   virtual Result<void> open_url(const std::string& address) = 0;
   virtual Result<void> open_path(const std::string& path) = 0;
   // Whether the file would run, install or launch software when opened
-  // (programs, scripts, packages, launchers, HTML files): such files are
+  // (programs, scripts, packages, launchers, browser add-ons, and HTML, SVG,
+  // XML and web archives, which run scripts in a browser): such files are
   // never handed to the opener.
   virtual bool executable_content(const std::filesystem::path& file) = 0;
 
