@@ -1,0 +1,144 @@
+// Pages that try to misuse the app by themselves, as a hostile site would:
+// a frame of a foreign site that calls the app's commands while the window
+// goes to the start page, and floods of windows, hand-offs to the system and
+// downloads without a click. Each step is the pages' own (a timer, a link
+// they follow, a frame they embed); the test only looks, and clicks where a
+// person would.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+
+import { InstallationServer } from './support/installation-server.mjs';
+import {
+  haveBinary, Session, testBinary, waitFor, startPageReady, href, at, settled,
+} from './support/session.mjs';
+
+const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
+const START_PAGE = 'app://localhost/index.html';
+
+const html = (title, script = '', body = '') => `<!doctype html><html><head><meta charset="utf-8">
+<title>${title}</title></head><body><h1>${title}</h1>${body}<script>${script}</script></body></html>`;
+
+describe('hostile pages', { skip }, () => {
+  let session;
+  let app;
+  // The installation; a foreign site reached by a link from it; a third
+  // site that the foreign one embeds.
+  let server;
+  let site;
+  let third;
+  let team;
+  // The record as the person left it, in the compact form that the app
+  // never writes: any write of the app shows.
+  let seed;
+
+  before(async () => {
+    session = await Session.start();
+    server = await InstallationServer.start();
+    site = await InstallationServer.start({ host: '127.0.0.2' });
+    third = await InstallationServer.start({ host: '127.0.0.3' });
+    team = `${server.origin}/team`;
+    server.route('/team', html('Team'));
+    seed = JSON.stringify({ list: [team], last: team, standard: null });
+    fs.mkdirSync(session.installationsFile().replace(/\/[^/]*$/, ''), { recursive: true });
+    fs.writeFileSync(session.installationsFile(), seed);
+    app = await session.launch();
+    // The start page opens the last installation by itself.
+    await at(app, team);
+    await settled(app);
+  });
+  after(async () => {
+    await session?.stop();
+    for (const each of [server, site, third]) await each?.stop();
+  });
+
+  test('a foreign frame calls no command while the window goes to the start page', async () => {
+    // Each round: the installation's page follows a link to the foreign
+    // site; its frame from a third site calls the installation commands as
+    // fast as it can; once it does, the site sends the window to the start
+    // page, which opens the last installation again by itself.
+    const ROUNDS = 20;
+    const evil = `${site.origin}/evil`;
+    const rounds = () => site.requestsTo('/evil').length;
+    server.route('/team', () => (rounds() < ROUNDS
+      ? html('Team', "setTimeout(() => document.getElementById('out').click(), 50);",
+        `<a id="out" href="${evil}">Weiter</a>`)
+      : html('Team')));
+    // Should the frame get through and make the site the standard, the
+    // start page would open it: it stops after the rounds all the same.
+    site.route('/evil', (earlier) => html('Evil', earlier < ROUNDS ? `
+      addEventListener('message', () => setTimeout(() => { location = 'app://localhost/'; }, 30));` : '',
+    `<iframe src="${third.origin}/frame"></iframe>`));
+    third.route('/frame', html('Frame', `
+      const calls = [
+        ['remember_installation', { url: ${JSON.stringify(evil)} }],
+        ['set_standard_installation', { url: ${JSON.stringify(evil)} }],
+        ['forget_installation', { url: ${JSON.stringify(team)} }],
+        ['installations', {}],
+        ['take_pending_link', {}],
+      ];
+      // Every answer is reported; of the refusals, the first of each command.
+      const refused = new Set();
+      const report = (outcome) => navigator.sendBeacon('/report?' + new URLSearchParams(outcome));
+      const call = ([command, args]) => window.__SHELL__.invoke(command, args).then(
+        (value) => report({ command, answer: JSON.stringify(value) }),
+        (error) => {
+          if (refused.has(command)) return;
+          refused.add(command);
+          report({ command, error: String(error) });
+        });
+      const loop = () => {
+        calls.forEach(call);
+        setTimeout(loop, 0);
+      };
+      loop();
+      parent.postMessage('calling', '*');`));
+
+    await app.request({ op: 'menu', id: 'reload' });
+    await waitFor(() => rounds() >= ROUNDS, { what: `${ROUNDS} rounds`, timeout: 120000 });
+    // Back at the installation, unless the site became the one the start
+    // page opens.
+    await waitFor(async () => (await href(app)) === team || rounds() > ROUNDS,
+      { what: 'the rounds to end' });
+    await settled(app);
+
+    const outcomes = third.requestsTo('/report')
+      .map((request) => Object.fromEntries(new URLSearchParams(request.search)));
+    assert.deepEqual(outcomes.filter((outcome) => 'answer' in outcome), [], 'no call was answered');
+    for (const command of ['remember_installation', 'set_standard_installation', 'forget_installation',
+      'installations', 'take_pending_link']) {
+      assert.ok(outcomes.some((outcome) => outcome.command === command &&
+        outcome.error === `Command ${command} not allowed by ACL`), `${command} was refused`);
+    }
+    assert.equal(fs.readFileSync(session.installationsFile(), 'utf8'), seed);
+    assert.equal(await href(app), team);
+  });
+
+  test('the start page itself still calls every command', async () => {
+    await app.request({ op: 'menu', id: 'switch' });
+    await at(app, START_PAGE);
+    await startPageReady(app);
+    const probe = 'https://probe.example/x';
+    const answers = await app.eval(`
+      const invoke = window.__SHELL__.invoke;
+      const probe = ${JSON.stringify(probe)};
+      return [
+        await invoke('app_info'),
+        await invoke('take_pending_link'),
+        await invoke('remember_installation', { url: probe }),
+        await invoke('set_standard_installation', { url: probe }),
+        await invoke('installations'),
+        await invoke('forget_installation', { url: probe }),
+        await invoke('installations'),
+      ];`);
+    assert.deepEqual(answers, [
+      { platform: 'linux', version: '0.1.0' },
+      null,
+      probe,
+      null,
+      { list: [probe, team], last: probe, standard: probe },
+      null,
+      { list: [team], last: null, standard: null },
+    ]);
+  });
+});
