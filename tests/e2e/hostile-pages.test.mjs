@@ -8,7 +8,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
+import { setTimeout as delay } from 'node:timers/promises';
+
 import { InstallationServer } from './support/installation-server.mjs';
+import { clickElement } from './support/pointer.mjs';
 import {
   haveBinary, Session, testBinary, waitFor, startPageReady, href, at, settled,
 } from './support/session.mjs';
@@ -18,6 +21,26 @@ const START_PAGE = 'app://localhost/index.html';
 
 const html = (title, script = '', body = '') => `<!doctype html><html><head><meta charset="utf-8">
 <title>${title}</title></head><body><h1>${title}</h1>${body}<script>${script}</script></body></html>`;
+
+// A page that, from its own timer, takes the step 200 times 10 ms apart (`n`
+// counts them), and then tells its server how long the flood took. The page
+// may move the end (`window.floodUntil`) while it floods.
+const flood = (title, step, { body = '', until = 200 } = {}) => html(title, `
+  window.floodUntil = ${until};
+  const started = performance.now();
+  let n = 0;
+  const timer = setInterval(() => {
+    ${step}
+    n += 1;
+    if (n < window.floodUntil) return;
+    clearInterval(timer);
+    fetch('/flood-done?ms=' + Math.round(performance.now() - started));
+  }, 10);`, body);
+
+// How many windows or hand-offs a flood of that many milliseconds may get
+// at most: one every two seconds, and one more for a request that the app
+// judged a little after the page made it.
+const share = (milliseconds) => Math.floor(milliseconds / 2000) + 2;
 
 describe('hostile pages', { skip }, () => {
   let session;
@@ -39,6 +62,9 @@ describe('hostile pages', { skip }, () => {
     third = await InstallationServer.start({ host: '127.0.0.3' });
     team = `${server.origin}/team`;
     server.route('/team', html('Team'));
+    // Pop-ups of the installation close themselves at once, so that they
+    // neither pile up nor lie over the main window for the tests after.
+    server.route('/team/popup', html('Popup', 'setTimeout(() => window.close(), 200);'));
     seed = JSON.stringify({ list: [team], last: team, standard: null });
     fs.mkdirSync(session.installationsFile().replace(/\/[^/]*$/, ''), { recursive: true });
     fs.writeFileSync(session.installationsFile(), seed);
@@ -140,5 +166,101 @@ describe('hostile pages', { skip }, () => {
       null,
       { list: [team], last: null, standard: null },
     ]);
+  });
+
+  // Has the main window show the installation's page anew, as a person
+  // does: from the start page's list, or with the menu's reload.
+  async function openTeam() {
+    if ((await href(app)) === team) {
+      await app.request({ op: 'menu', id: 'reload' });
+      return;
+    }
+    await app.request({ op: 'menu', id: 'switch' });
+    await at(app, START_PAGE);
+    await startPageReady(app);
+    await clickElement(session, app, '#installations .item');
+  }
+
+  // Waits for the flood that the page on the server runs, making sure the
+  // main window's page answers while it floods; answers how long it took.
+  async function floodOf(floodServer) {
+    const done = () => floodServer.requestsTo('/flood-done').at(-1);
+    const before = done();
+    await waitFor(() => app.eval('return window.floodUntil > 0 && n > 0'), { what: 'the flood to begin' });
+    assert.equal(typeof await app.eval('return n'), 'number', 'the page answers while it floods');
+    await waitFor(() => done() !== before, { what: 'the flood to end' });
+    // What the app still had in hand reaches the system or the server.
+    await delay(1000);
+    return Number(new URLSearchParams(done().search).get('ms'));
+  }
+
+  const popups = () => server.requestsTo('/team/popup').length;
+  const handedOff = (prefix) => session.opened().filter((address) => address.startsWith(prefix));
+
+  test('a page that opens windows of its installation from a timer gets one every two seconds', async () => {
+    const before = popups();
+    server.route('/team', flood('Windows', "window.open('/team/popup?n=' + n);"));
+    await openTeam();
+    const milliseconds = await floodOf(server);
+    const opened = popups() - before;
+    assert.ok(opened >= 1 && opened <= share(milliseconds), `${opened} windows in ${milliseconds} ms`);
+  });
+
+  test('so does a foreign site reached by a link from the installation', async () => {
+    const before = popups();
+    server.route('/team', html('Team', "setTimeout(() => document.getElementById('out').click(), 50);",
+      `<a id="out" href="${site.origin}/flood">Weiter</a>`));
+    site.route('/flood', flood('Windows', `window.open(${JSON.stringify(`${team}/popup?from=site`)} + n);`));
+    await openTeam();
+    const milliseconds = await floodOf(site);
+    const opened = popups() - before;
+    assert.ok(opened >= 1 && opened <= share(milliseconds), `${opened} windows in ${milliseconds} ms`);
+  });
+
+  // Each case: what the page does 200 times, and the start of the addresses
+  // it hands to the system that way.
+  const handOffs = [
+    { what: 'window.open of a foreign address', prefix: () => `${site.origin}/elsewhere?flood=`,
+      step: (prefix) => `window.open(${JSON.stringify(prefix)} + n);` },
+    { what: 'a navigation to a mail address', prefix: () => 'mailto:flood-',
+      step: (prefix) => `location.href = ${JSON.stringify(prefix)} + n + '@example.org';` },
+    { what: 'a navigation to a scheme of another application', prefix: () => 'tolva-test:flood-',
+      step: (prefix) => `location.href = ${JSON.stringify(prefix)} + n;` },
+    { what: 'a frame with a mail address', prefix: () => 'mailto:frame-flood-',
+      step: (prefix) => `const frame = document.createElement('iframe');
+        frame.src = ${JSON.stringify(prefix)} + n + '@example.org';
+        document.body.append(frame);` },
+  ];
+  for (const { what, prefix, step } of handOffs) {
+    test(`${what}, 200 times from a timer, reaches the system once every two seconds`, async () => {
+      server.route('/team', flood('Hand-offs', step(prefix())));
+      await openTeam();
+      const milliseconds = await floodOf(server);
+      const count = handedOff(prefix()).length;
+      assert.ok(count >= 1 && count <= share(milliseconds), `${count} hand-offs in ${milliseconds} ms`);
+    });
+  }
+
+  test('a click on a link to a foreign site reaches the system while the page floods', async () => {
+    const clicked = `${site.origin}/clicked`;
+    const prefix = `${site.origin}/elsewhere?beside-click=`;
+    // The page floods until a moment after the person clicked its link.
+    server.route('/team', flood('Click', `window.open(${JSON.stringify(prefix)} + n);`, {
+      body: `<p><a id="link" href="${clicked}" target="_blank">Zur Seite</a></p>
+        <script>
+          document.getElementById('link').addEventListener('click', () => {
+            window.floodUntil = n + 50;
+          });
+        </script>`,
+      until: 'Infinity',
+    }));
+    await waitFor(async () => (await app.windows()).length === 1, { what: 'the pop-ups to close' });
+    await openTeam();
+    await waitFor(() => handedOff(prefix).length > 0, { what: 'the flood to begin' });
+    await clickElement(session, app, '#link');
+    await waitFor(() => session.opened().includes(clicked), { what: 'the clicked link to reach the system' });
+    const milliseconds = await floodOf(server);
+    const count = handedOff(prefix).length;
+    assert.ok(count <= share(milliseconds), `${count} hand-offs in ${milliseconds} ms`);
   });
 });
