@@ -1,15 +1,15 @@
 // Pages that try to misuse the app by themselves, as a hostile site would:
 // a frame of a foreign site that calls the app's commands while the window
-// goes to the start page, and floods of windows, hand-offs to the system and
-// downloads without a click. Each step is the pages' own (a timer, a link
-// they follow, a frame they embed); the test only looks, and clicks where a
-// person would.
+// goes to the start page, and floods of windows and hand-offs to the system
+// without a click (downloads.test.mjs has the flood of downloads). Each step
+// is the pages' own (a timer, a link they follow, a frame they embed); the
+// test only looks, and clicks where a person would.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-
 import { setTimeout as delay } from 'node:timers/promises';
 
+import { FLOODS, flood, html } from './support/flood-pages.mjs';
 import { InstallationServer } from './support/installation-server.mjs';
 import { clickElement } from './support/pointer.mjs';
 import {
@@ -18,24 +18,6 @@ import {
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const START_PAGE = 'app://localhost/index.html';
-
-const html = (title, script = '', body = '') => `<!doctype html><html><head><meta charset="utf-8">
-<title>${title}</title></head><body><h1>${title}</h1>${body}<script>${script}</script></body></html>`;
-
-// A page that, from its own timer, takes the step 200 times 10 ms apart (`n`
-// counts them), and then tells its server how long the flood took. The page
-// may move the end (`window.floodUntil`) while it floods.
-const flood = (title, step, { body = '', until = 200 } = {}) => html(title, `
-  window.floodUntil = ${until};
-  const started = performance.now();
-  let n = 0;
-  const timer = setInterval(() => {
-    ${step}
-    n += 1;
-    if (n < window.floodUntil) return;
-    clearInterval(timer);
-    fetch('/flood-done?ms=' + Math.round(performance.now() - started));
-  }, 10);`, body);
 
 // How many windows or hand-offs a flood of that many milliseconds may get
 // at most: one every two seconds, and one more for a request that the app
@@ -199,7 +181,7 @@ describe('hostile pages', { skip }, () => {
 
   test('a page that opens windows of its installation from a timer gets one every two seconds', async () => {
     const before = popups();
-    server.route('/team', flood('Windows', "window.open('/team/popup?n=' + n);"));
+    server.route('/team', flood('Windows', FLOODS.windows('/team/popup')));
     await openTeam();
     const milliseconds = await floodOf(server);
     const opened = popups() - before;
@@ -210,7 +192,7 @@ describe('hostile pages', { skip }, () => {
     const before = popups();
     server.route('/team', html('Team', "setTimeout(() => document.getElementById('out').click(), 50);",
       `<a id="out" href="${site.origin}/flood">Weiter</a>`));
-    site.route('/flood', flood('Windows', `window.open(${JSON.stringify(`${team}/popup?from=site`)} + n);`));
+    site.route('/flood', flood('Windows', FLOODS.windows(`${team}/popup`)));
     await openTeam();
     const milliseconds = await floodOf(site);
     const opened = popups() - before;
@@ -221,15 +203,11 @@ describe('hostile pages', { skip }, () => {
   // it hands to the system that way.
   const handOffs = [
     { what: 'window.open of a foreign address', prefix: () => `${site.origin}/elsewhere?flood=`,
-      step: (prefix) => `window.open(${JSON.stringify(prefix)} + n);` },
-    { what: 'a navigation to a mail address', prefix: () => 'mailto:flood-',
-      step: (prefix) => `location.href = ${JSON.stringify(prefix)} + n + '@example.org';` },
+      step: FLOODS.foreignWindows },
+    { what: 'a navigation to a mail address', prefix: () => 'mailto:flood-', step: FLOODS.mail },
     { what: 'a navigation to a scheme of another application', prefix: () => 'tolva-test:flood-',
-      step: (prefix) => `location.href = ${JSON.stringify(prefix)} + n;` },
-    { what: 'a frame with a mail address', prefix: () => 'mailto:frame-flood-',
-      step: (prefix) => `const frame = document.createElement('iframe');
-        frame.src = ${JSON.stringify(prefix)} + n + '@example.org';
-        document.body.append(frame);` },
+      step: FLOODS.scheme },
+    { what: 'a frame with a mail address', prefix: () => 'mailto:frame-flood-', step: FLOODS.frames },
   ];
   for (const { what, prefix, step } of handOffs) {
     test(`${what}, 200 times from a timer, reaches the system once every two seconds`, async () => {
@@ -245,7 +223,7 @@ describe('hostile pages', { skip }, () => {
     const clicked = `${site.origin}/clicked`;
     const prefix = `${site.origin}/elsewhere?beside-click=`;
     // The page floods until a moment after the person clicked its link.
-    server.route('/team', flood('Click', `window.open(${JSON.stringify(prefix)} + n);`, {
+    server.route('/team', flood('Click', FLOODS.foreignWindows(prefix), {
       body: `<p><a id="link" href="${clicked}" target="_blank">Zur Seite</a></p>
         <script>
           document.getElementById('link').addEventListener('click', () => {
