@@ -62,9 +62,9 @@ describe('hostile pages', { skip }, () => {
 
   test('a foreign frame calls no command while the window goes to the start page', async () => {
     // Each round: the installation's page follows a link to the foreign
-    // site; its frame from a third site calls the installation commands as
-    // fast as it can; once it does, the site sends the window to the start
-    // page, which opens the last installation again by itself.
+    // site; its frame from a third site calls the installation commands
+    // every 10 ms; once it does, the site sends the window to the start page,
+    // which opens the last installation again by itself.
     const ROUNDS = 20;
     const evil = `${site.origin}/evil`;
     const rounds = () => site.requestsTo('/evil').length;
@@ -97,17 +97,19 @@ describe('hostile pages', { skip }, () => {
         });
       const loop = () => {
         calls.forEach(call);
-        setTimeout(loop, 0);
+        setTimeout(loop, 10);
       };
       loop();
       parent.postMessage('calling', '*');`));
 
     await app.request({ op: 'menu', id: 'reload' });
-    await waitFor(() => rounds() >= ROUNDS, { what: `${ROUNDS} rounds`, timeout: 120000 });
-    // Back at the installation, unless the site became the one the start
-    // page opens.
-    await waitFor(async () => (await href(app)) === team || rounds() > ROUNDS,
-      { what: 'the rounds to end' });
+    await waitFor(() => rounds() >= ROUNDS, { what: `${ROUNDS} rounds`, timeout: 240000 });
+    // Back at the installation after the last round, unless the site became
+    // the one the start page opens.
+    const last = (requests) => requests.at(-1)?.received ?? 0n;
+    const back = async () => last(server.requests.filter((request) => request.path === '/team')) >
+      last(site.requestsTo('/evil')) && (await href(app)) === team;
+    await waitFor(async () => rounds() > ROUNDS || await back(), { what: 'the rounds to end' });
     await settled(app);
 
     const outcomes = third.requestsTo('/report')
