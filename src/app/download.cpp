@@ -130,14 +130,14 @@ bool requested(shell::App& app, shell::DownloadRequested& request, Targets& targ
   request.destination = destination;
   auto list = targets.lock();
   if (list.poisoned()) return true;  // poisoned: the download goes ahead unrecorded
-  list->push_back(Record{request.url, std::move(destination)});
+  list->push_back(Record{request.url, std::move(destination), request.initiator});
   return true;
 }
 
 // The record of the download that ended: the one of its address and file.
 // An event that names no file the app chose takes the oldest record of its
 // address.
-std::optional<fs::path> take_record(const shell::DownloadFinished& done, Targets& targets) {
+std::optional<Record> take_record(const shell::DownloadFinished& done, Targets& targets) {
   const std::string address = done.url.href();
   auto list = targets.lock();
   if (list.poisoned()) return std::nullopt;  // poisoned: nothing is looked up or removed
@@ -151,14 +151,16 @@ std::optional<fs::path> take_record(const shell::DownloadFinished& done, Targets
     }
   }
   if (found == list->end()) return std::nullopt;
-  auto destination = std::move(found->destination);
+  Record record = std::move(*found);
   list->erase(found);
-  return destination;
+  return record;
 }
 
-bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& targets) {
-  const auto destination = take_record(done, targets);
-  if (!destination) return true;
+bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& targets,
+              app::Throttle& unprompted_openings, app::Throttle::Clock::time_point now) {
+  const auto record = take_record(done, targets);
+  if (!record) return true;
+  const fs::path& destination = record->destination;
   if (!complete(done.success, done.received, done.announced)) {
     // What was written under the download's name is not the file: the
     // webview's empty placeholder, or the part that arrived. A file error may
@@ -166,14 +168,16 @@ bool finished(shell::App& app, const shell::DownloadFinished& done, Targets& tar
     // file, and that file is not the download's.
     std::error_code ignored;
     if (done.success || done.failure != shell::DownloadFailure::file)
-      fs::remove(*destination, ignored);
+      fs::remove(destination, ignored);
     return true;
   }
-  // Downloaded programs, scripts, packages, launchers and HTML files stay in
-  // the Downloads folder unopened: any page can start a download without a
-  // click, and opening them would run code from the web unchecked.
-  if (app.executable_content(*destination)) return true;
-  (void)app.open_path(url::valid_utf8(destination->native()));  // an opener error is dropped
+  // Downloaded programs, scripts, packages, launchers, add-ons and what a
+  // browser runs as a page stay in the Downloads folder unopened: any page
+  // can start a download without a click, and opening them would run code
+  // from the web unchecked.
+  if (app.executable_content(destination)) return true;
+  if (record->initiator == shell::Initiator::page && !unprompted_openings.pass(now)) return true;
+  (void)app.open_path(url::valid_utf8(destination.native()));  // an opener error is dropped
   return true;
 }
 
@@ -183,19 +187,21 @@ bool complete(bool success, std::uint64_t received, std::optional<std::uint64_t>
   return success && (!announced || received >= *announced);
 }
 
-bool download(shell::App& app, shell::DownloadEvent& event, Targets& targets) {
+bool download(shell::App& app, shell::DownloadEvent& event, Targets& targets,
+              app::Throttle& unprompted_openings, app::Throttle::Clock::time_point now) {
   return std::visit(
       [&](auto& happened) {
         if constexpr (std::is_same_v<std::decay_t<decltype(happened)>, shell::DownloadRequested>)
           return requested(app, happened, targets);
         else
-          return finished(app, happened, targets);
+          return finished(app, happened, targets, unprompted_openings, now);
       },
       event);
 }
 
-bool download(shell::App& app, shell::DownloadEvent& event) {
-  return download(app, event, TARGETS);
+bool download(shell::App& app, shell::DownloadEvent& event, app::Throttle& unprompted_openings,
+              app::Throttle::Clock::time_point now) {
+  return download(app, event, TARGETS, unprompted_openings, now);
 }
 
 }  // namespace download

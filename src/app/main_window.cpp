@@ -2,6 +2,7 @@
 // after the person closed it while another window kept the app running.
 #include "app/main_window.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -24,8 +25,10 @@ common::Result<void> open_main_window(shell::App& app) {
   options.title = "Tolva";
   options.inner_size = {1280, 860};
   options.min_inner_size = shell::Size{400, 600};
-  options.hooks.download = [&app](shell::Window&, shell::DownloadEvent& event) {
-    return download::download(app, event);
+  options.hooks.download = [&app, openings = std::make_shared<app::Throttle>(
+                                      download::UNPROMPTED_OPENING_PERIOD)](
+                               shell::Window&, shell::DownloadEvent& event) {
+    return download::download(app, event, *openings, app::Throttle::Clock::now());
   };
   options.hooks.download_row = download::row;
   auto window = app.create_window(std::move(options));

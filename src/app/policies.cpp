@@ -47,12 +47,15 @@ std::optional<std::filesystem::path> file_path(const url::Url& address) {
 // ignored. A local file that would run, install or launch software (a
 // program, a script, a package, a launcher, an HTML file) is not handed
 // over: a page could otherwise have a file it had just downloaded started by
-// a single navigation.
-void hand_to_system(shell::App& app, const url::Url& address) {
+// a single navigation. Nor is anything beyond the share of a page that asks
+// by itself: each hand-off may open a browser tab or a mail window.
+void hand_to_system(shell::App& app, const url::Url& address, shell::Initiator initiator,
+                    Unprompted& unprompted, Throttle::Clock::time_point now) {
   if (address.scheme() == "file") {
     auto path = file_path(address);
     if (!path || app.executable_content(*path)) return;
   }
+  if (initiator == shell::Initiator::page && !unprompted.hand_offs.pass(now)) return;
   (void)app.open_url(address.href());
 }
 
@@ -114,7 +117,8 @@ void set_current(shell::App& app, const url::Url& address) {
 
 }  // namespace
 
-bool navigating(shell::App& app, const url::Url& target) {
+bool navigating(shell::App& app, const url::Url& target, shell::Initiator initiator,
+                Unprompted& unprompted, Throttle::Clock::time_point now) {
   const std::string& scheme = target.scheme();
   if (scheme == "https" || scheme == "http") return true;
   if (scheme == config::LOCAL_SCHEME || scheme == "about" || scheme == "blob" || scheme == "data") {
@@ -124,13 +128,20 @@ bool navigating(shell::App& app, const url::Url& target) {
     route(app, target);
     return false;
   }
-  hand_to_system(app, target);
+  hand_to_system(app, target, initiator, unprompted, now);
   return false;
 }
 
-shell::NewWindowResponse new_window(shell::App& app, const url::Url& requested) {
-  if (snapshot(app).owner(requested)) return shell::NewWindowResponse::allow;
-  hand_to_system(app, requested);
+shell::NewWindowResponse new_window(shell::App& app, const url::Url& requested,
+                                    shell::Initiator initiator, Unprompted& unprompted,
+                                    Throttle::Clock::time_point now) {
+  if (snapshot(app).owner(requested)) {
+    // Each window takes a web process's worth of memory.
+    if (initiator == shell::Initiator::page && !unprompted.windows.pass(now))
+      return shell::NewWindowResponse::refuse;
+    return shell::NewWindowResponse::allow;
+  }
+  hand_to_system(app, requested, initiator, unprompted, now);
   return shell::NewWindowResponse::refuse;
 }
 
@@ -200,12 +211,17 @@ std::string page_script_text(std::string_view platform, std::string_view version
 
 shell::WindowHooks main_window_hooks(shell::App& app, std::string page_script_text) {
   shell::WindowHooks hooks;
-  hooks.navigation = [&app](const url::Url& target) { return navigating(app, target); };
+  auto unprompted = std::make_shared<Unprompted>();
+  hooks.navigation = [&app, unprompted](const url::Url& target, shell::Initiator initiator) {
+    return navigating(app, target, initiator, *unprompted, Throttle::Clock::now());
+  };
   hooks.page_load = [&app, text = std::move(page_script_text)](
                         shell::Window& window, shell::PageLoad event, const url::Url& address) {
     page_load(app, window, event, address, text);
   };
-  hooks.new_window = [&app](const url::Url& requested) { return new_window(app, requested); };
+  hooks.new_window = [&app, unprompted](const url::Url& requested, shell::Initiator initiator) {
+    return new_window(app, requested, initiator, *unprompted, Throttle::Clock::now());
+  };
   hooks.page_process_ended = [&app, recovery = std::make_shared<PageRecovery>()](
                                  shell::Window& window, const url::Url& page) {
     page_process_ended(app, window, page, *recovery, PageRecovery::Clock::now());

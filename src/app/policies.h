@@ -9,23 +9,41 @@
 #include <string>
 #include <string_view>
 
+#include "app/throttle.h"
 #include "shell/shell.h"
 #include "url/url.h"
 
 namespace app {
 
+// What a page of the main window (its top document and its frames together)
+// gets without a person's gesture: one new window and one hand-off to the
+// system every two seconds; requests beyond that are refused without a word.
+// A person's click or key press always gets its request through and is not
+// counted. The share belongs to the window rather than to the page it shows,
+// so that a page cannot renew it by loading itself again.
+struct Unprompted {
+  static constexpr Throttle::Clock::duration PERIOD = std::chrono::seconds(2);
+  Throttle windows{PERIOD};
+  Throttle hand_offs{PERIOD};
+};
+
 // Decides a navigation of the main window's webview, of its top document or
 // of an embedded frame alike: true lets it go ahead. http and https, the
 // local origin, about, blob and data go ahead; tolva: is routed and
 // cancelled; every other scheme is handed to the system's default handler
-// and cancelled. The decision cannot tell a frame from the top document, so
-// it keeps no books: that happens when the top document's load starts.
-bool navigating(shell::App& app, const url::Url& target);
+// (within the page's share when the page asks by itself) and cancelled. The
+// decision cannot tell a frame from the top document, so it keeps no books:
+// that happens when the top document's load starts.
+bool navigating(shell::App& app, const url::Url& target, shell::Initiator initiator,
+                Unprompted& unprompted, Throttle::Clock::time_point now);
 
 // A page of the main window asks for a new window. Addresses of a known
 // installation open in a plain window of the shell; everything else goes to
-// the system's default handler and is refused.
-shell::NewWindowResponse new_window(shell::App& app, const url::Url& requested);
+// the system's default handler and is refused. A page that asks by itself
+// gets either only within its share.
+shell::NewWindowResponse new_window(shell::App& app, const url::Url& requested,
+                                    shell::Initiator initiator, Unprompted& unprompted,
+                                    Throttle::Clock::time_point now);
 
 // The top document of the main window:
 // - a load started or was redirected: a page of a known installation

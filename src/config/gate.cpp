@@ -37,6 +37,17 @@ GateDecision decide(PermissionAuthority& authority, const GateRequest& request,
     return decision;
   }
 
+  // The start page never runs in a frame, and a local page that another
+  // origin frames is steered by that page (a disguised button over its
+  // "Verbinden", say). Nor may the frame be judged by the address its
+  // window shows: while the window navigates, that names the page being
+  // loaded, which may be the start page, while the frame still runs.
+  if (request.framed_by_other_origin) {
+    decision.kind = GateDecision::Kind::refuse;
+    decision.error = not_allowed(request.key);
+    return decision;
+  }
+
   const auto origin = request_origin(request.page_address);
   const auto resolution =
       authority.resolve(request.key, request.window_label, request.webview_label, origin);

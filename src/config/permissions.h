@@ -122,13 +122,19 @@ struct GateRequest {
   std::string_view key;
   std::string_view window_label;
   std::string_view webview_label;
+  // The address of the document that made the call, as the bridge's own
+  // script world reports it.
   std::string_view page_address;
   std::string_view invoke_key;  // as the request carries it
+  // The call comes from a frame that cannot read its top document's
+  // address: a page of another origin holds it.
+  bool framed_by_other_origin = false;
 };
 
-// Decides one request: the invocation key first, then the origin and the
-// resolution, then the check, then where the call goes. Writes one line to
-// standard error for a dropped request and never throws.
+// Decides one request: the invocation key first, then a frame inside a page
+// of another origin (always refused), then the origin and the resolution,
+// then the check, then where the call goes. Writes one line to standard
+// error for a dropped request and never throws.
 GateDecision decide(PermissionAuthority& authority, const GateRequest& request,
                     std::string_view expected_invoke_key);
 

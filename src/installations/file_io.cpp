@@ -3,7 +3,6 @@
 #include "installations/file_io.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,43 +109,35 @@ fs::path temporary_name(const fs::path& target) {
   return name;
 }
 
-// The process id in a name that `temporary_name` made for the file named
-// `target_name` (the name, ".", the process id, ".", a counter, ".tmp"), or
-// nothing for any other name.
-std::optional<pid_t> temporary_of(std::string_view name, std::string_view target_name) {
+// Whether `temporary_name` made the name for the file named `target_name`:
+// the name, ".", a process id, ".", a counter, ".tmp".
+bool temporary_of(std::string_view name, std::string_view target_name) {
   if (name.size() < target_name.size() + kTemporarySuffix.size() ||
       !name.starts_with(target_name) || !name.ends_with(kTemporarySuffix))
-    return std::nullopt;
+    return false;
   name.remove_prefix(target_name.size());
   name.remove_suffix(kTemporarySuffix.size());
-  if (!name.starts_with('.')) return std::nullopt;
+  if (!name.starts_with('.')) return false;
   name.remove_prefix(1);
   const auto dot = name.find('.');
-  if (dot == std::string_view::npos) return std::nullopt;
+  if (dot == std::string_view::npos) return false;
   const auto digits = [](std::string_view text, std::size_t most) {
     return !text.empty() && text.size() <= most &&
            text.find_first_not_of("0123456789") == std::string_view::npos;
   };
-  const std::string_view pid = name.substr(0, dot);
-  if (!digits(pid, 9) || !digits(name.substr(dot + 1), 10)) return std::nullopt;
-  return static_cast<pid_t>(std::stol(std::string(pid)));
+  return digits(name.substr(0, dot), 9) && digits(name.substr(dot + 1), 10);
 }
 
-bool process_runs(pid_t pid) {
-  if (pid == ::getpid()) return false;  // this process writes nothing before it has loaded
-  return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH);
-}
-
-// Removes the stale temporary files of the file at `file` from its own
-// directory.
+// Removes the temporary files of the file at `file` from its own directory.
+// The process id in a name tells nothing: after a crash and a restart of the
+// machine it often belongs to another program.
 void remove_stale_temporaries_beside(const fs::path& file) {
   const std::string name = file.filename().string();
   std::error_code error;
   for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
        entry.increment(error)) {
     const std::string entry_name = entry->path().filename().string();
-    const auto pid = temporary_of(entry_name, name);
-    if (!pid || process_runs(*pid)) continue;
+    if (!temporary_of(entry_name, name)) continue;
     struct stat info;
     // Only plain files: a link or a directory of that name is nothing we made.
     if (::lstat(entry->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))

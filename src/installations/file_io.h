@@ -49,8 +49,9 @@ Replaced replace_file(const std::filesystem::path& path, std::string_view bytes)
 bool move_aside(const std::filesystem::path& path, const std::filesystem::path& aside);
 
 // Removes the temporary files that `replace_file` leaves beside the path's
-// target when a process ends during a write. A file of a process that still
-// runs (other than this one) is left alone: it may be writing right now.
+// target when a process ends during a write, whichever process made them.
+// Only for a caller that is the file's only writer: the app is, once it loads
+// the file (a second launch hands over before it would).
 void remove_stale_temporaries(const std::filesystem::path& path);
 
 }  // namespace installations

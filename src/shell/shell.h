@@ -48,11 +48,19 @@ struct Size {
 enum class PageLoad { started, redirected, abandoned, finished };
 enum class NewWindowResponse { allow, refuse };
 
+// Who brought a request about: a person, with a click or a key press in the
+// page, or the page's script by itself (from a timer, a fetch callback, a
+// frame it embeds), which nobody may have asked for.
+enum class Initiator { person, page };
+
 // A download that the webview is about to start. The hook may replace the
 // proposed destination; its answer allows or refuses the download.
 struct DownloadRequested {
   url::Url url;
   std::filesystem::path destination;
+  // Who asked for the download; a download the webview cannot trace to a
+  // person's gesture counts as the page's own.
+  Initiator initiator = Initiator::page;
 };
 
 // The destination proposed for the file name a webview suggests: that name in
@@ -132,14 +140,16 @@ struct WindowHooks {
   // true lets the webview go to the address, false cancels the navigation.
   // Asked for the top document and for every frame alike, with nothing to
   // tell them apart: what only the top document may do belongs in page_load.
-  std::function<bool(const url::Url&)> navigation;
+  std::function<bool(const url::Url&, Initiator)> navigation;
   std::function<void(Window&, PageLoad, const url::Url&)> page_load;
   std::function<bool(Window&, DownloadEvent&)> download;
   // The row that the window's download bar shows for a download whose
   // destination the download hook chose; nothing removes the row. Without
   // this hook the window has no download bar.
   std::function<std::optional<DownloadRow>(const DownloadStatus&)> download_row;
-  std::function<NewWindowResponse(const url::Url&)> new_window;
+  // Every new-window request of the view's pages, those their scripts make
+  // without a click too.
+  std::function<NewWindowResponse(const url::Url&, Initiator)> new_window;
   // The process that renders the window's page ended abnormally, with the
   // page at this address shown or loading; the page is gone until something
   // loads it again.
@@ -243,7 +253,8 @@ class App {
   virtual Result<void> open_url(const std::string& address) = 0;
   virtual Result<void> open_path(const std::string& path) = 0;
   // Whether the file would run, install or launch software when opened
-  // (programs, scripts, packages, launchers, HTML files): such files are
+  // (programs, scripts, packages, launchers, browser add-ons, and HTML, SVG,
+  // XML and web archives, which run scripts in a browser): such files are
   // never handed to the opener.
   virtual bool executable_content(const std::filesystem::path& file) = 0;
 

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
@@ -100,10 +101,11 @@ describe('downloads', { skip }, () => {
 
 // Downloads that an installation's page starts by itself, from hidden frames
 // and without a click, once the app has opened it at start as the standard
-// installation.
+// installation: a few of different kinds, then a flood of a hundred.
 describe('downloads a page starts by itself', { skip }, () => {
   let session;
   let server;
+  let launched;
   const saved = (name) => path.join(session.downloads, name);
   const opened = (name) => session.opened().includes(saved(name));
   const landed = (name, body) => waitFor(
@@ -113,37 +115,44 @@ describe('downloads a page starts by itself', { skip }, () => {
   // WebKit writes a download under its name with ".wkdownload" (11 bytes)
   // appended until it has finished, so a name may take 255 - 11 bytes.
   const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000', 'hex');
+  const PDF = '%PDF-1.4\n%%EOF\n';
   // In the order the page starts them: had the package or the HTML file been
-  // handed to the system, that would have happened before the image is opened.
+  // handed to the system, that would have happened before the long-named
+  // document, the first the app opens, is opened.
   const DOWNLOADS = [
     { at: '/files/setup.deb', name: 'setup.deb', body: '!<arch>\ndebian-binary   ' },
     { at: '/files/page.html', name: 'page.html', body: '<!doctype html><script>1</script>' },
-    { at: '/files/long', name: `${'a'.repeat(296)}.pdf`, lands: `${'a'.repeat(240)}.pdf`,
-      body: '%PDF-1.4\n%%EOF\n' },
+    { at: '/files/long', name: `${'a'.repeat(296)}.pdf`, lands: `${'a'.repeat(240)}.pdf`, body: PDF },
     { at: '/files/folder/', name: '', lands: 'Tolva-Download', body: 'kein Name' },
     { at: '/files/photo', name: 'photo.png', body: PNG },
   ];
   const [deb, html, long, nameless, png] = DOWNLOADS;
+  const FLOOD = Array.from({ length: 100 }, (_, n) => ({ at: `/files/flood-${n}`, name: `flood-${n}.pdf`, body: PDF }));
 
   before(async () => {
     session = await Session.start();
     server = await InstallationServer.start();
-    for (const { at, name, body } of DOWNLOADS) {
+    for (const { at, name, body } of [...DOWNLOADS, ...FLOOD]) {
       server.route(at, body, attachment(name, 'application/octet-stream'));
     }
     server.route('/', `<!doctype html><title>Installation</title><body><script>
-      // One hidden frame after another, each a moment after the last.
-      const addresses = ${JSON.stringify(DOWNLOADS.map((download) => download.at))};
-      addresses.forEach((address, index) => setTimeout(() => {
+      const download = (address) => {
         const frame = document.createElement('iframe');
         frame.hidden = true;
         frame.src = address;
         document.body.append(frame);
-      }, 300 * (index + 1)));
+      };
+      // One hidden frame after another, each a moment after the last; then
+      // a hundred, 10 ms apart.
+      const addresses = ${JSON.stringify(DOWNLOADS.map((each) => each.at))};
+      const flood = ${JSON.stringify(FLOOD.map((each) => each.at))};
+      addresses.forEach((address, index) => setTimeout(() => download(address), 300 * (index + 1)));
+      flood.forEach((address, index) => setTimeout(() => download(address), 1800 + 10 * index));
     </script></body>`);
     fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
     fs.writeFileSync(session.installationsFile(),
       JSON.stringify({ list: [server.origin], last: null, standard: server.origin }));
+    launched = Date.now();
     await session.launch();
   });
   after(async () => {
@@ -151,17 +160,16 @@ describe('downloads a page starts by itself', { skip }, () => {
     await server?.stop();
   });
 
-  test('a 300-byte name lands shortened with its extension, an empty one as Tolva-Download',
+  test('a 300-byte name lands shortened with its extension and is opened, an empty one lands as Tolva-Download',
     async () => {
-      for (const { lands, body } of [long, nameless]) {
-        await landed(lands, body);
-        await waitFor(() => opened(lands), { what: `${lands.slice(0, 40)} to be opened` });
-      }
+      await landed(long.lands, long.body);
+      await waitFor(() => opened(long.lands), { what: `${long.lands.slice(0, 40)} to be opened` });
+      await landed(nameless.lands, nameless.body);
     });
 
-  test('a package and an HTML file are saved but not opened; an image is', async () => {
-    for (const { name, body } of [deb, html, png]) await landed(name, body);
-    await waitFor(() => opened(png.name), { what: 'photo.png to be opened' });
+  test('a package and an HTML file are saved but not opened', async () => {
+    for (const { name, body } of [deb, html]) await landed(name, body);
+    await waitFor(() => opened(long.lands), { what: 'the document after them to be opened' });
     assert.deepEqual([deb, html].filter(({ name }) => opened(name)), []);
 
     // The system's default handler would have recorded them if asked.
@@ -171,4 +179,15 @@ describe('downloads a page starts by itself', { skip }, () => {
       await waitFor(() => opened(name), { what: `the handler to record ${name}` });
     }
   });
+
+  test('of the downloads the page starts by itself, one is opened every ten seconds; all are saved',
+    async () => {
+      for (const { name, body } of [png, ...FLOOD]) await landed(name, body);
+      // What the app opened last reaches the handler.
+      await delay(1000);
+      const seconds = (Date.now() - launched) / 1000;
+      const openable = [long.lands, nameless.lands, png.name, ...FLOOD.map(({ name }) => name)];
+      const count = openable.filter(opened).length;
+      assert.ok(count >= 1 && count <= Math.floor(seconds / 10) + 1, `${count} opened in ${seconds} s`);
+    });
 });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -59,9 +60,11 @@ struct DownloadTest : ::testing::Test {
   DownloadTest() { app.download_directory = folder.path; }
 
   // The destination the request was given, or nothing when it was refused.
-  std::optional<fs::path> request(const std::string& from, const fs::path& proposed = {}) {
-    shell::DownloadEvent event = shell::DownloadRequested{address(from), proposed};
-    if (!download::download(app, event, targets)) return std::nullopt;
+  // Unless told otherwise, a person's click asked for the download.
+  std::optional<fs::path> request(const std::string& from, const fs::path& proposed = {},
+                                  shell::Initiator initiator = shell::Initiator::person) {
+    shell::DownloadEvent event = shell::DownloadRequested{address(from), proposed, initiator};
+    if (!download::download(app, event, targets, openings, now)) return std::nullopt;
     return std::get<shell::DownloadRequested>(event).destination;
   }
 
@@ -69,7 +72,7 @@ struct DownloadTest : ::testing::Test {
   // the one the policy opens.
   bool finish(const std::string& from, bool success) {
     shell::DownloadEvent event = shell::DownloadFinished{address(from), "/elsewhere/x", success};
-    return download::download(app, event, targets);
+    return download::download(app, event, targets, openings, now);
   }
 
   Paths in_flight() {
@@ -84,6 +87,8 @@ struct DownloadTest : ::testing::Test {
   TemporaryFolder folder;
   fake::FakeApp app;
   download::Targets targets;
+  app::Throttle openings{download::UNPROMPTED_OPENING_PERIOD};
+  app::Throttle::Clock::time_point now = app::Throttle::Clock::time_point{} + std::chrono::hours(1);
 };
 
 // A request and the name it must be given.
@@ -106,11 +111,12 @@ void expect_names(fake::FakeApp& app, const fs::path& root, const std::vector<Na
     for (const auto& name : c.present) create(downloads, name);
     app.download_directory = downloads;
     download::Targets fresh;
+    app::Throttle openings{download::UNPROMPTED_OPENING_PERIOD};
 
     // A proposed name is proposed in the Downloads folder, as the webview does.
     shell::DownloadEvent event = shell::DownloadRequested{
         address(c.from), shell::proposed_destination(downloads, c.proposed)};
-    ASSERT_TRUE(download::download(app, event, fresh));
+    ASSERT_TRUE(download::download(app, event, fresh, openings, app::Throttle::Clock::now()));
 
     const auto destination = std::get<shell::DownloadRequested>(event).destination;
     EXPECT_EQ(destination, downloads / c.expected);
@@ -281,6 +287,42 @@ TEST_F(DownloadTest, ExecutableContentStaysUnopened) {
   EXPECT_TRUE(fs::exists(*script));
 }
 
+// A page may start downloads by itself, from a timer or a hidden frame; of
+// those, one is opened every ten seconds and the others are only saved. A
+// download the person asked for is always opened and leaves the pages' share
+// alone, and so is a file that is not opened at all.
+TEST_F(DownloadTest, DownloadsAPageStartsByItselfAreOpenedOneEveryTenSeconds) {
+  const auto page = shell::Initiator::page;
+  const auto person = shell::Initiator::person;
+  const struct {
+    const char* name;
+    shell::Initiator initiator;
+    int finished_at_s;
+    bool opened;
+  } downloads[] = {
+      {"setup.sh", page, 0, false},  // never opened: spends nothing
+      {"a.pdf", page, 1, true},
+      {"b.pdf", page, 2, false},
+      {"c.pdf", person, 3, true},
+      {"d.pdf", page, 10, false},
+      {"e.pdf", page, 11, true},
+      {"f.pdf", person, 12, true},
+      {"g.pdf", page, 12, false},
+  };
+  app.executable_files.insert(in_folder("setup.sh"));
+  for (const auto& each : downloads)
+    request(files + each.name, {}, each.initiator);
+  const auto start = now;
+  for (const auto& each : downloads) {
+    SCOPED_TRACE(each.name);
+    app.opened_paths.clear();
+    now = start + std::chrono::seconds(each.finished_at_s);
+    EXPECT_TRUE(finish(files + each.name, true));
+    EXPECT_EQ(app.opened_paths, each.opened ? Paths{in_folder(each.name)} : Paths{});
+  }
+  EXPECT_TRUE(in_flight().empty());
+}
+
 TEST_F(DownloadTest, OpenerErrorIsDropped) {
   app.fail_open = true;
   request("https://tolva.example/files/a.pdf");
@@ -300,7 +342,7 @@ TEST_F(DownloadTest, NoDownloadsFolderRefusesTheDownload) {
   app.download_directory.reset();
   shell::DownloadEvent event =
       shell::DownloadRequested{address("https://tolva.example/a.pdf"), "/proposed/a.pdf"};
-  EXPECT_FALSE(download::download(app, event, targets));
+  EXPECT_FALSE(download::download(app, event, targets, openings, now));
   EXPECT_EQ(std::get<shell::DownloadRequested>(event).destination, "/proposed/a.pdf");
   EXPECT_TRUE(in_flight().empty());
 
@@ -356,7 +398,7 @@ TEST_F(DownloadTest, DownloadThatDidNotReceiveEverythingLeavesNoFileAndIsNotOpen
 
     shell::DownloadEvent event = shell::DownloadFinished{address(from), *destination, c.success,
                                                          c.failure,     c.received,   c.announced};
-    EXPECT_TRUE(download::download(app, event, targets));
+    EXPECT_TRUE(download::download(app, event, targets, openings, now));
     EXPECT_EQ(fs::exists(*destination), c.opened_and_kept);
     EXPECT_EQ(app.opened_paths, c.opened_and_kept ? Paths{destination->string()} : Paths{});
     EXPECT_TRUE(in_flight().empty());
@@ -371,7 +413,7 @@ TEST_F(DownloadTest, DownloadThatDidNotReceiveEverythingLeavesNoFileAndIsNotOpen
                               DownloadFailure::file,
                               0,
                               12 * MB};
-  EXPECT_TRUE(download::download(app, event, targets));
+  EXPECT_TRUE(download::download(app, event, targets, openings, now));
   EXPECT_TRUE(fs::exists(*taken));
 }
 
@@ -388,14 +430,14 @@ TEST_F(DownloadTest, EachEndTakesTheRecordOfItsOwnFile) {
 
   shell::DownloadEvent cancelled = shell::DownloadFinished{
       address(report), *second, false, shell::DownloadFailure::cancelled, MB, 2 * MB};
-  EXPECT_TRUE(download::download(app, cancelled, targets));
+  EXPECT_TRUE(download::download(app, cancelled, targets, openings, now));
   EXPECT_TRUE(fs::exists(*first));
   EXPECT_FALSE(fs::exists(*second));
   EXPECT_EQ(in_flight(), Paths{first->string()});
 
   shell::DownloadEvent done =
       shell::DownloadFinished{address(report), *first, true, {}, 2 * MB, 2 * MB};
-  EXPECT_TRUE(download::download(app, done, targets));
+  EXPECT_TRUE(download::download(app, done, targets, openings, now));
   EXPECT_EQ(app.opened_paths, Paths{first->string()});
 }
 
@@ -404,11 +446,11 @@ TEST_F(DownloadTest, EachEndTakesTheRecordOfItsOwnFile) {
 TEST_F(DownloadTest, ProcessWideListConnectsRequestAndFinish) {
   const auto from = address("https://tolva.example/process-wide/list.pdf");
   shell::DownloadEvent requested = shell::DownloadRequested{from, {}};
-  ASSERT_TRUE(download::download(app, requested));
+  ASSERT_TRUE(download::download(app, requested, openings, now));
   EXPECT_EQ(std::get<shell::DownloadRequested>(requested).destination, in_folder("list.pdf"));
 
   shell::DownloadEvent finished = shell::DownloadFinished{from, std::nullopt, true};
-  EXPECT_TRUE(download::download(app, finished));
+  EXPECT_TRUE(download::download(app, finished, openings, now));
   EXPECT_EQ(app.opened_paths, Paths{in_folder("list.pdf")});
 }
 

@@ -79,6 +79,13 @@ struct MainWindow {
   void load(shell::PageLoad event, const std::string& address) {
     app::page_load(app, *window, event, parse(address), "the script");
   }
+  // Requests as a person's click makes them, which no share limits.
+  bool navigating(const std::string& address) {
+    return app::navigating(app, parse(address), shell::Initiator::person, unprompted, now);
+  }
+  shell::NewWindowResponse new_window(const std::string& address) {
+    return app::new_window(app, parse(address), shell::Initiator::person, unprompted, now);
+  }
 
   fs::path directory;
   fake::FakeApp app;
@@ -86,6 +93,8 @@ struct MainWindow {
   std::shared_ptr<app::Current> current = std::make_shared<app::Current>();
   std::shared_ptr<app::PendingLink> pending = std::make_shared<app::PendingLink>();
   std::shared_ptr<fake::FakeWindow> window = app.add_window("main");
+  app::Unprompted unprompted;
+  app::Throttle::Clock::time_point now = app::Throttle::Clock::time_point{} + std::chrono::hours(1);
 };
 
 struct PoliciesTest : ::testing::Test, MainWindow {};
@@ -120,7 +129,7 @@ TEST_F(PoliciesTest, SchemeTable) {
     app.opened_urls.clear();
     *pending->route.lock() = std::nullopt;
 
-    EXPECT_EQ(app::navigating(app, parse(c.address)), c.allowed) << c.address;
+    EXPECT_EQ(navigating(c.address), c.allowed) << c.address;
     EXPECT_EQ(app.opened_urls, c.opened) << c.address;
     EXPECT_EQ(pending_route(), c.route) << c.address;
   }
@@ -131,7 +140,7 @@ TEST_F(PoliciesTest, SchemeTable) {
 
 TEST_F(PoliciesTest, WithoutAHandlerTheNavigationStaysCancelled) {
   app.fail_open = true;
-  EXPECT_FALSE(app::navigating(app, parse("mailto:someone@example.org")));
+  EXPECT_FALSE(navigating("mailto:someone@example.org"));
   EXPECT_EQ(app.opened_urls, Strings{"mailto:someone@example.org"});
 }
 
@@ -155,11 +164,11 @@ TEST_F(PoliciesTest, ExecutableLocalFilesAreNotOpened) {
   };
   for (const auto& c : cases) {
     app.opened_urls.clear();
-    EXPECT_FALSE(app::navigating(app, parse(c.address))) << c.address;
+    EXPECT_FALSE(navigating(c.address)) << c.address;
     EXPECT_EQ(app.opened_urls.size(), c.opened ? 1u : 0u) << c.address;
 
     app.opened_urls.clear();
-    EXPECT_EQ(app::new_window(app, parse(c.address)), shell::NewWindowResponse::refuse)
+    EXPECT_EQ(new_window(c.address), shell::NewWindowResponse::refuse)
         << c.address;
     EXPECT_EQ(app.opened_urls.size(), c.opened ? 1u : 0u) << c.address;
   }
@@ -172,7 +181,7 @@ TEST_F(PoliciesTest, DecisionsKeepNoBooks) {
   for (const char* address :
        {"https://a.example/app/tickets/7", "https://c.example/tenant/handover",
         "https://c.example/x/tenant/handover?token=1"}) {
-    EXPECT_TRUE(app::navigating(app, parse(address))) << address;
+    EXPECT_TRUE(navigating(address)) << address;
   }
   EXPECT_TRUE(file_unchanged());
   EXPECT_EQ(current_href(), "https://a.example/app/x");
@@ -328,11 +337,64 @@ TEST_F(PoliciesTest, NewWindows) {
   };
   for (const auto& c : cases) {
     app.opened_urls.clear();
-    EXPECT_EQ(app::new_window(app, parse(c.address)), c.response) << c.address;
+    EXPECT_EQ(new_window(c.address), c.response) << c.address;
     EXPECT_EQ(app.opened_urls, c.opened) << c.address;
   }
   EXPECT_EQ(pending_route(), std::nullopt);
   EXPECT_TRUE(file_unchanged());
+}
+
+// Without a person's gesture the pages of the main window get one new window
+// and one hand-off to the system every two seconds, each counted apart;
+// whatever goes beyond is refused without a word. A person's request always
+// goes through and leaves the pages' share alone, and so does anything that
+// neither opens a window nor reaches the system.
+TEST_F(PoliciesTest, APageGetsOneWindowAndOneHandOffEveryTwoSecondsByItself) {
+  app.executable_files = {"/home/person/Downloads/setup.sh"};
+  enum Ask { navigate, open_window };
+  const auto page = shell::Initiator::page;
+  const auto person = shell::Initiator::person;
+  struct Step {
+    int at_ms;
+    shell::Initiator initiator;
+    Ask ask;
+    const char* address;
+    bool allowed;  // the navigation goes ahead, or the window opens
+    bool handed_to_system;
+  };
+  const Step steps[] = {
+      {0, page, open_window, "https://a.example/app/1", true, false},
+      {10, page, open_window, "https://a.example/app/2", false, false},
+      {20, page, navigate, "mailto:1@example.org", false, true},
+      {30, page, open_window, "https://other.example/1", false, false},
+      {40, page, navigate, "mailto:2@example.org", false, false},
+      {45, page, navigate, "https://other.example/2", true, false},
+      {50, person, open_window, "https://a.example/app/3", true, false},
+      {60, person, navigate, "mailto:3@example.org", false, true},
+      {70, person, open_window, "https://other.example/3", false, true},
+      {1990, page, open_window, "https://a.example/app/4", false, false},
+      {2000, page, open_window, "https://a.example/app/5", true, false},
+      {2010, page, navigate, "tel:+491", false, false},
+      {2020, page, navigate, "tel:+492", false, true},
+      {2030, page, open_window, "https://b.example/6", false, false},
+      // A file that would run is never handed over, and spends no share.
+      {4100, page, navigate, "file:///home/person/Downloads/setup.sh", false, false},
+      {4110, page, navigate, "zoommtg://zoom.us/join?confno=1", false, true},
+      {4120, page, open_window, "https://b.example/7", true, false},
+  };
+  const auto start = now;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.at_ms << " ms: " << step.address);
+    app.opened_urls.clear();
+    const auto at = start + std::chrono::milliseconds(step.at_ms);
+    const bool allowed =
+        step.ask == navigate
+            ? app::navigating(app, parse(step.address), step.initiator, unprompted, at)
+            : app::new_window(app, parse(step.address), step.initiator, unprompted, at) ==
+                  shell::NewWindowResponse::allow;
+    EXPECT_EQ(allowed, step.allowed);
+    EXPECT_EQ(app.opened_urls, step.handed_to_system ? Strings{step.address} : Strings{});
+  }
 }
 
 TEST_F(PoliciesTest, CurrentFollowsTheTopDocumentsLoads) {
@@ -384,10 +446,33 @@ TEST_F(PoliciesTest, MainWindowHooksCarryTheScriptText) {
   hooks.page_load(*window, shell::PageLoad::started, parse("https://a.example/app"));
   hooks.page_load(*window, shell::PageLoad::finished, parse("https://a.example/app"));
   EXPECT_EQ(window->take_calls(), Strings{"eval the script"});
-  EXPECT_FALSE(hooks.navigation(parse("mailto:x@example.org")));
-  EXPECT_EQ(hooks.new_window(parse("https://b.example/")), shell::NewWindowResponse::allow);
+  EXPECT_FALSE(hooks.navigation(parse("mailto:x@example.org"), shell::Initiator::person));
+  EXPECT_EQ(hooks.new_window(parse("https://b.example/"), shell::Initiator::person),
+            shell::NewWindowResponse::allow);
   hooks.page_process_ended(*window, parse("https://a.example/app"));
   EXPECT_EQ(window->take_calls(), Strings{"reload"});
+}
+
+// The hooks share one share between navigations and new windows: a page
+// whose frames, links and window.open calls flood the system's handlers by
+// themselves gets one through, while a person's clicks all go.
+TEST_F(PoliciesTest, MainWindowHooksBoundAFloodOfThePagesOwnRequests) {
+  auto hooks = app::main_window_hooks(app, "the script");
+  const auto page = shell::Initiator::page;
+  for (int i = 0; i < 50; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_FALSE(hooks.navigation(parse("mailto:flood" + n + "@example.org"), page));
+    EXPECT_EQ(hooks.new_window(parse("https://other.example/" + n), page),
+              shell::NewWindowResponse::refuse);
+    EXPECT_EQ(hooks.new_window(parse("https://b.example/" + n), page),
+              i == 0 ? shell::NewWindowResponse::allow : shell::NewWindowResponse::refuse);
+  }
+  EXPECT_EQ(app.opened_urls, Strings{"mailto:flood0@example.org"});
+  EXPECT_EQ(hooks.new_window(parse("https://other.example/click"), shell::Initiator::person),
+            shell::NewWindowResponse::refuse);
+  EXPECT_EQ(hooks.new_window(parse("https://b.example/click"), shell::Initiator::person),
+            shell::NewWindowResponse::allow);
+  EXPECT_EQ(app.opened_urls, (Strings{"mailto:flood0@example.org", "https://other.example/click"}));
 }
 
 // When a page's process keeps dying, the window reloads it once, then shows

@@ -99,13 +99,14 @@ std::vector<std::string> hook_behaviour(fake::FakeApp& app, fake::FakeWindow& ma
   auto& hooks = main.options.hooks;
   std::vector<std::string> seen;
   const auto page = *url::parse("https://a.example/team");
-  seen.push_back("navigate page " + std::to_string(hooks.navigation(page)));
+  const auto person = shell::Initiator::person;
+  seen.push_back("navigate page " + std::to_string(hooks.navigation(page, person)));
   seen.push_back("navigate mail " +
-                 std::to_string(hooks.navigation(*url::parse("mailto:a@b.example"))));
-  seen.push_back("new window page " +
-                 std::to_string(hooks.new_window(page) == shell::NewWindowResponse::allow));
+                 std::to_string(hooks.navigation(*url::parse("mailto:a@b.example"), person)));
+  seen.push_back("new window page " + std::to_string(hooks.new_window(page, person) ==
+                                                     shell::NewWindowResponse::allow));
   seen.push_back("new window elsewhere " +
-                 std::to_string(hooks.new_window(*url::parse("https://b.example/")) ==
+                 std::to_string(hooks.new_window(*url::parse("https://b.example/"), person) ==
                                 shell::NewWindowResponse::allow));
   main.take_calls();
   hooks.page_load(main, shell::PageLoad::started, page);

@@ -140,6 +140,28 @@ TEST(Gate, DropsAWrongInvocationKeyWithoutNamingTheKey) {
   EXPECT_EQ(empty.kind, Kind::drop);
 }
 
+// A frame inside a page of another origin calls nothing, whatever its own
+// address: the start page is never framed, and the frame may still run while
+// its window already loads the start page.
+TEST(Gate, RefusesEveryCallOfAFrameInsideAPageOfAnotherOrigin) {
+  for (const auto page : {START_PAGE, INSTALLATION}) {
+    for (const std::string_view key :
+         {"remember_installation", "set_standard_installation", "forget_installation",
+          "installations", "take_pending_link", "app_info", "window:title", "no_such_command"}) {
+      const auto decision = config::decide(*built_in_authority(),
+                                           {key, "main", "main", page, KEY, true}, KEY);
+      EXPECT_EQ(decision.kind, Kind::refuse) << page << " " << key;
+      EXPECT_EQ(decision.error, "Command " + std::string(key) + " not allowed by ACL");
+    }
+  }
+  // The invocation key is still checked first.
+  testing::internal::CaptureStderr();
+  const auto guessed = config::decide(*built_in_authority(),
+                                      {"app_info", "main", "main", START_PAGE, "guessed", true}, KEY);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(guessed.kind, Kind::drop);
+}
+
 TEST(Gate, TellsLocalPagesByParsedSchemeAndHost) {
   const std::pair<std::string_view, bool> cases[] = {
       {"app://localhost/index.html", true},

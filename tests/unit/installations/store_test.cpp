@@ -241,10 +241,14 @@ TEST_F(StoreTest, NewFileIsReadableAndWritableByItsOwnerUnderAnyUmask) {
 }
 
 // What a write that a crash cut short leaves beside the file it replaces.
+// Whatever process id its name holds, that process is not writing it: after
+// a restart of the machine the id may belong to any program, and a second
+// launch of the app hands over before it loads the store.
 TEST_F(StoreTest, StaleTemporaryFilesAreRemovedAtLoad) {
   const std::string own = std::to_string(::getpid());
   // No process has this number: process numbers stay below 2^22.
   const std::string gone = "99999999";
+  const std::string running = std::to_string(::getppid());
   const fs::path elsewhere = temp_.path() / "dotfiles";
   const struct {
     fs::path path;
@@ -252,8 +256,8 @@ TEST_F(StoreTest, StaleTemporaryFilesAreRemovedAtLoad) {
   } cases[] = {
       {config_dir() / ("installations.json." + gone + ".0.tmp"), true},
       {config_dir() / ("installations.json." + own + ".12.tmp"), true},
-      // A running process may be writing it right now.
-      {config_dir() / "installations.json.1.0.tmp", false},
+      {config_dir() / "installations.json.1.0.tmp", true},
+      {config_dir() / ("installations.json." + running + ".3.tmp"), true},
       // Not a name of ours, or not a plain file.
       {config_dir() / "installations.json.bak", false},
       {config_dir() / ("installations.json." + gone + ".tmp"), false},

@@ -1,5 +1,6 @@
 // Which downloaded files count as executable content: programs, scripts,
-// packages, launchers and HTML files do; documents, images, media and
+// packages, launchers, browser add-ons and what a browser opens as a page
+// (HTML, SVG, XML, web archives) do; documents, other images, media and
 // archives do not.
 #include "shell/gtk/desktop/executable_content.h"
 
@@ -89,16 +90,36 @@ TEST_F(ExecutableContent, WhatRunsInstallsOrLaunchesSoftwareDoesAndTheRestDoesNo
       {"page.htm", "<html><script>1</script></html>", true},
       {"page.xhtml", "<html xmlns=\"http://www.w3.org/1999/xhtml\"></html>", true},
       {"page", "<!DOCTYPE html>\n<html><script>1</script></html>\n", true},
+      // So do SVG drawings, XML with XHTML in it and web archives, which a
+      // browser opens as pages, by name or by content.
+      {"drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>1</script></svg>", true},
+      {"drawing", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n", true},
+      {"DRAWING.SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", true},
+      {"feed.xml",
+       "<?xml version=\"1.0\"?>\n<x:script xmlns:x=\"http://www.w3.org/1999/xhtml\">1</x:script>\n",
+       true},
+      {"data", "<?xml version=\"1.0\"?>\n<data/>\n", true},
+      {"page.mht", "From: <Saved by Blink>\r\nMIME-Version: 1.0\r\n", true},
+      {"page.mhtml", "MIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n", true},
+      // Browser add-ons install software into the browser.
+      {"addon.xpi", zip, true},
+      {"addon.crx", "Cr24\x03\0\0\0"s, true},
       // Documents.
       {"notes.txt", "just words\n", false},
       {"table.csv", "a,b\n1,2\n", false},
       {"report.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n", false},
       {"letter.odt", zip, false},
       {"letter.docx", zip, false},
+      // Documents built on XML open in their own applications.
+      {"letter.fodt",
+       "<?xml version=\"1.0\"?>\n<office:document "
+       "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>\n",
+       false},
+      {"book.fb2", "<?xml version=\"1.0\"?>\n<FictionBook/>\n", false},
+      {"track.gpx", "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"/>\n", false},
       // Images and media.
       {"photo.png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s, false},
       {"photo.jpg", "\xff\xd8\xff\xe0\0\x10JFIF\0"s, false},
-      {"drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", false},
       {"song.mp3", "ID3\x03\0\0\0\0\0\0"s, false},
       {"clip.mp4", "\0\0\0\x18" "ftypmp42"s, false},
       // Archives.

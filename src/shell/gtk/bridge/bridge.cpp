@@ -1,8 +1,11 @@
 // Requests arrive on the main thread as the JSON text {key, url, id, cmd,
-// args} or {key, url, id, cmd, raw}. The window label comes from the window
-// holding the view and the page address from the isolated bridge script, so
-// neither can be forged by the page. Answers may come from any thread,
-// exactly once; they are handed to WebKit on the main thread.
+// args} or {key, url, id, cmd, raw}, with "embedded" from a frame inside a
+// page of another origin. The window label comes from the window holding the
+// view, and the calling document's address and its frame from the isolated
+// bridge script, so none of them can be forged by the page. The view's own
+// address is never asked: while a load is under way it names the page being
+// loaded, not the one that called. Answers may come from any thread, exactly
+// once; they are handed to WebKit on the main thread.
 #include "shell/gtk/bridge/bridge.h"
 
 #include <atomic>
@@ -118,16 +121,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   // Only our own bridge script posts here; anything else is left unanswered.
   if (!message) return TRUE;
 
-  // A local page framed by a page of another origin is steered by that page
-  // (a disguised button over its "Verbinden", say): its calls count as calls
-  // of the top document, which is remote.
-  std::string page_address = message->url;
-  if (message->embedded) {
-    const char* top = webkit_web_view_get_uri(window.view());
-    page_address = top ? top : "about:blank";
-  }
-  const config::GateRequest gate{message->command, window.label(), window.label(), page_address,
-                                 message->key};
+  const config::GateRequest gate{message->command, window.label(), window.label(),
+                                 message->url,     message->key,   message->embedded};
   const config::GateDecision decision =
       config::decide(*app.config().authority, gate, app.invoke_key());
   if (decision.kind == config::GateDecision::Kind::drop) return TRUE;

@@ -27,8 +27,7 @@ constexpr const char* AFTER_KEY = R"JS(";
     const id = request.id;
     const message = { key, url: window.location.href, id, cmd: String(request.cmd) };
     // A frame inside a page of another origin cannot read that page's
-    // address; it says so, and the shell then judges the call by the top
-    // document the person actually sees.
+    // address; it says so, and the shell refuses its calls.
     try {
       void window.top.location.href;
     } catch {

@@ -32,7 +32,8 @@ constexpr const char* EXECUTABLE_TYPES[] = {
     "application/vnd.appimage",
     "application/x-iso9660-appimage",
     "application/x-java-archive",
-    // Scripts, and files that run in the browser they are opened in.
+    // Scripts, and files that run in the browser they are opened in: web
+    // pages, SVG drawings and web archives.
     "application/x-shellscript",
     "application/x-csh",
     "application/x-perl",
@@ -43,6 +44,8 @@ constexpr const char* EXECUTABLE_TYPES[] = {
     "text/vbscript",
     "text/html",
     "application/xhtml+xml",
+    "image/svg+xml",
+    "application/x-mimearchive",
     // Packages that install software.
     "application/vnd.debian.binary-package",
     "application/x-rpm",
@@ -50,6 +53,8 @@ constexpr const char* EXECUTABLE_TYPES[] = {
     "application/vnd.flatpak.ref",
     "application/vnd.flatpak.repo",
     "application/vnd.snap",
+    // Browser add-ons.
+    "application/x-xpinstall",
     // Launchers: desktop entries and links, Java Web Start, Windows
     // registry files.
     "application/x-desktop",
@@ -57,15 +62,24 @@ constexpr const char* EXECUTABLE_TYPES[] = {
     "text/x-ms-regedit",
 };
 
+// Plain XML, which a browser shows as a page that runs the XHTML scripts in
+// it. Only the type itself (and its alias text/xml): the documents built on
+// XML (flat OpenDocument files, e-books, GPS tracks ...) open in their own
+// applications.
+constexpr const char* EXECUTABLE_EXACT_TYPES[] = {
+    "application/xml",
+};
+
 // Extensions (lower case, without the dot) of the same kinds of file, for
 // names whose content GIO does not tell apart from a document: Windows
-// scripts and shortcuts are plain text or unknown bytes to it, and a Python
-// zip app is a zip archive.
+// scripts and shortcuts are plain text or unknown bytes to it, a Python zip
+// app and a browser add-on are zip archives, and a web archive is a mail
+// message.
 constexpr std::string_view EXECUTABLE_EXTENSIONS[] = {
-    "exe",     "msi",        "bat",         "cmd",  "vbs",      "ps1",  "lnk",
-    "reg",     "deb",        "rpm",         "snap", "appimage", "jnlp", "pyz",
+    "exe",     "msi",        "bat",         "cmd",     "vbs",    "ps1",  "lnk",
+    "reg",     "deb",        "rpm",         "snap",    "appimage", "jnlp", "pyz",
     "flatpak", "flatpakref", "flatpakrepo", "desktop", "kdelnk", "html", "htm",
-    "xhtml",
+    "xhtml",   "svg",        "xml",         "mht",     "mhtml",  "xpi",  "crx",
 };
 
 bool executable_extension(const std::filesystem::path& file) {
@@ -92,6 +106,8 @@ bool executable_content(const std::filesystem::path& file) {
   if (!type) return false;
   for (const char* executable : EXECUTABLE_TYPES)
     if (g_content_type_is_a(type.get(), executable)) return true;
+  for (const char* executable : EXECUTABLE_EXACT_TYPES)
+    if (g_content_type_equals(type.get(), executable)) return true;
   return false;
 }
 

@@ -44,6 +44,7 @@ struct Tracker {
   Running& running;
   std::weak_ptr<GtkWindowHandle> window;
   std::string address;
+  Initiator initiator = Initiator::page;
   bool allowed = false;
   bool reported = false;
   std::filesystem::path destination = {};
@@ -102,7 +103,8 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   }
   const std::string name = suggested ? suggested : "";
   auto folder = window->app().download_dir();
-  DownloadEvent event = DownloadRequested{*address, proposed_destination(folder, name)};
+  DownloadEvent event =
+      DownloadRequested{*address, proposed_destination(folder, name), tracker.initiator};
   const bool allow = call_hook(false, [&] { return window->hooks().download(*window, event); });
   if (!allow) {
     webkit_download_cancel(download);
@@ -167,7 +169,9 @@ void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpoint
   // Downloads of views without a download hook keep WebKit's own handling.
   if (!window || !window->hooks().download) return;
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-  auto* tracker = new Tracker{watch.running, window, uri ? uri : ""};
+  const std::string address = uri ? uri : "";
+  auto* tracker =
+      new Tracker{watch.running, window, address, window->navigation_initiator(address)};
   // The download owns the tracker; the handlers die with the download.
   g_object_set_data_full(G_OBJECT(download), TRACKER_KEY, tracker, free_tracker);
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), tracker);

@@ -40,6 +40,20 @@ WebKitFeature* process_swap_feature() {
   return feature;
 }
 
+// Whether the page the view shows, the one that has committed last, is a
+// local one. The view's address would not do: while a load is under way it
+// names the page being loaded, so a page on its way to the start page (or
+// one that only asked to go there) could start another navigation that
+// counts as leaving the start page and lands in its own process.
+constexpr const char* SHOWS_LOCAL_PAGE = "shell-shows-local-page";
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* shown = webkit_web_view_get_uri(view);  // at the commit: the page now shown
+  const bool local = shown && config::request_origin(shown).local;
+  g_object_set_data(G_OBJECT(view), SHOWS_LOCAL_PAGE, GINT_TO_POINTER(local));
+}
+
 // The address the navigation goes to.
 std::string target_of(WebKitPolicyDecision* decision) {
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
@@ -53,11 +67,10 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitFeature* feature = process_swap_feature();
   if (!feature) return FALSE;
-  const char* shown = webkit_web_view_get_uri(view);
   // A process learns which origins may notify when it starts: a page whose
   // permission changed since some process started gets a process of its own.
   const bool keep_process =
-      shown && config::request_origin(shown).local &&
+      g_object_get_data(G_OBJECT(view), SHOWS_LOCAL_PAGE) != nullptr &&
       notification_permission_settled(*static_cast<GtkWindowHandle*>(data), target_of(decision));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   if (webkit_settings_get_feature_enabled(settings, feature) == keep_process)
@@ -69,6 +82,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
 }  // namespace
 
 void connect_process_choice(GtkWindowHandle& window) {
+  g_signal_connect(window.view(), "load-changed", G_CALLBACK(on_load_changed), &window);
   g_signal_connect(window.view(), "decide-policy", G_CALLBACK(on_decide_policy), &window);
 }
 

@@ -165,6 +165,18 @@ bool GtkWindowHandle::take_allowed_new_window(const std::string& address) {
   return true;
 }
 
+void GtkWindowHandle::note_navigation(const std::string& address, Initiator initiator) {
+  constexpr std::size_t kept = 32;
+  if (navigations_.size() == kept) navigations_.pop_front();
+  navigations_.emplace_back(address, initiator);
+}
+
+Initiator GtkWindowHandle::navigation_initiator(const std::string& address) const {
+  for (auto noted = navigations_.rbegin(); noted != navigations_.rend(); ++noted)
+    if (noted->first == address) return noted->second;
+  return Initiator::page;
+}
+
 void GtkWindowHandle::request(std::function<void(GtkWindowHandle&)> action) {
   main_thread::post([self = shared_from_this(), action = std::move(action)] {
     if (self->open()) action(*self);

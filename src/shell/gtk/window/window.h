@@ -7,10 +7,12 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
@@ -70,6 +72,13 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   }
   bool take_allowed_new_window(const std::string& address);
 
+  // Who asked for the view's latest navigations, so that a download can be
+  // traced to the request it came from: WebKit tells a download nothing of
+  // the gesture behind it. An address that none of them asked for counts as
+  // the page's own.
+  void note_navigation(const std::string& address, Initiator initiator);
+  Initiator navigation_initiator(const std::string& address) const;
+
   // The load of the top document under way, as the page-load hook has been
   // told of it (window_signals.cpp).
   struct TopDocumentLoad {
@@ -96,6 +105,9 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   Layout layout_;
   std::optional<Size> min_inner_size_;
   std::optional<std::string> allowed_new_window_;
+  // Newest last; a page that navigates its frames in a flood pushes the
+  // oldest out, which then count as the page's own.
+  std::deque<std::pair<std::string, Initiator>> navigations_;
   TopDocumentLoad top_load_;
 };
 

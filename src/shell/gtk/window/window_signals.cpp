@@ -25,19 +25,29 @@ WebKitNavigationAction* navigation_action(WebKitPolicyDecision* decision) {
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
 }
 
-// An address that does not parse cannot be judged by the hooks: it is
-// treated like a refused one.
-bool allow_navigation(GtkWindowHandle& window, const std::string& address) {
-  auto target = url::parse(address);
-  if (!target) return false;
-  return call_hook(false, [&] { return window.hooks().navigation(*target); });
+// WebKit's own word on whether a click or a key press of the person led to
+// the request; script that runs from a timer or a fetch callback has none.
+Initiator initiator(WebKitNavigationAction* action) {
+  return webkit_navigation_action_is_user_gesture(action) ? Initiator::person : Initiator::page;
 }
 
-bool allow_new_window(GtkWindowHandle& window, const std::string& address) {
+// An address that does not parse cannot be judged by the hooks: it is
+// treated like a refused one.
+bool allow_navigation(GtkWindowHandle& window, WebKitNavigationAction* action) {
+  const std::string address = request_address(action);
   auto target = url::parse(address);
   if (!target) return false;
-  return call_hook(false,
-                   [&] { return window.hooks().new_window(*target) == NewWindowResponse::allow; });
+  const Initiator by = initiator(action);
+  window.note_navigation(address, by);
+  return call_hook(false, [&] { return window.hooks().navigation(*target, by); });
+}
+
+bool allow_new_window(GtkWindowHandle& window, WebKitNavigationAction* action) {
+  auto target = url::parse(request_address(action));
+  if (!target) return false;
+  return call_hook(false, [&] {
+    return window.hooks().new_window(*target, initiator(action)) == NewWindowResponse::allow;
+  });
 }
 
 bool is_attachment(WebKitURIResponse* response) {
@@ -57,7 +67,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       // Top documents and frames alike.
       if (!window.hooks().navigation) return FALSE;
-      if (allow_navigation(window, request_address(navigation_action(decision))))
+      if (allow_navigation(window, navigation_action(decision)))
         webkit_policy_decision_use(decision);
       else
         webkit_policy_decision_ignore(decision);
@@ -65,9 +75,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
       if (!window.hooks().new_window) return FALSE;
-      const std::string address = request_address(navigation_action(decision));
-      if (allow_new_window(window, address)) {
-        window.remember_allowed_new_window(address);
+      WebKitNavigationAction* action = navigation_action(decision);
+      if (allow_new_window(window, action)) {
+        window.remember_allowed_new_window(request_address(action));
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_ignore(decision);
@@ -92,8 +102,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
   auto& window = *static_cast<GtkWindowHandle*>(data);
   if (window.hooks().new_window) {
-    const std::string address = request_address(action);
-    if (!window.take_allowed_new_window(address) && !allow_new_window(window, address))
+    if (!window.take_allowed_new_window(request_address(action)) &&
+        !allow_new_window(window, action))
       return nullptr;
   }
   return GTK_WIDGET(build_plain_window(window.app(), view));
@@ -202,7 +212,7 @@ void connect_view_signals(GtkWindowHandle& window) {
   if (window.hooks().new_window) {
     // Every new-window request of such a window goes to its policy, those a
     // page's script makes without a click too; WebKit would otherwise drop
-    // them before anyone is asked.
+    // them before anyone is asked. The policy bounds those itself.
     webkit_settings_set_javascript_can_open_windows_automatically(
         webkit_web_view_get_settings(view), TRUE);
   }
