@@ -2,7 +2,7 @@
 // the main window's page by pointer, keyboard and menu events, switching
 // installations by keyboard, and the dialogs of "Nach Updates suchen …" (over
 // the main window) and "Über Tolva" (its logo sharp on the dialog's own
-// background, nothing selected).
+// background, nothing selected; on a dark theme with a light rim).
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
@@ -54,11 +54,8 @@ function assertNothingSelected(shot, { x, y, width, height }) {
   assert.deepEqual(bluish, [], 'the name is shown selected');
 }
 
-// The logo above the name: its green face stands on the dialog's own
-// background (the theme may shade it a little), not on a white square, and
-// its left edge is sharp (a logo blown up from a small icon blurs it over
-// several pixels).
-function assertLogoOnTheDialog(shot, name) {
+// The pixels of the logo's green face, above the dialog's name.
+function greenFace(shot, name) {
   const green = [];
   for (let row = 0; row < name.y; row++) {
     for (let column = 0; column < shot.width; column++) {
@@ -66,6 +63,15 @@ function assertLogoOnTheDialog(shot, name) {
     }
   }
   assert.ok(green.length > 100, 'no green face of the logo above the name');
+  return green;
+}
+
+// The logo above the name: its green face stands on the dialog's own
+// background (the theme may shade it a little), not on a white square, and
+// its left edge is sharp (a logo blown up from a small icon blurs it over
+// several pixels).
+function assertLogoOnTheDialog(shot, name) {
+  const green = greenFace(shot, name);
   const rows = green.map(([, row]) => row);
   const middle = Math.round((Math.min(...rows) + Math.max(...rows)) / 2);
   const left = Math.min(...green.filter(([, row]) => row === middle).map(([column]) => column));
@@ -78,6 +84,44 @@ function assertLogoOnTheDialog(shot, name) {
   const edge = Array.from({ length: 8 }, (_, i) => shot.pixel(left - 4 + i, middle));
   const blended = edge.filter((pixel) => !near(pixel, GREEN) && !near(pixel, background, 8));
   assert.ok(blended.length <= 2, `a blurred edge: ${JSON.stringify(edge)}`);
+}
+
+// The logo's box from its green face, which spans x 91 to 240 and starts at
+// y 128 of the drawing's 512 pixels.
+function logoBox(shot, name) {
+  const green = greenFace(shot, name);
+  const columns = green.map(([column]) => column);
+  const left = Math.min(...columns);
+  const scale = (Math.max(...columns) + 1 - left) / 149;
+  const top = Math.min(...green.map(([, row]) => row));
+  return { x: left - 91 * scale, y: top - 128 * scale, scale };
+}
+
+// The dark grey face's right edge (x 420, y 35 to 195 of 512): on a dark
+// theme a light rim runs beside it, where the dialog's background would
+// swallow it.
+function assertLightRim(shot, name) {
+  const { x, y, scale } = logoBox(shot, name);
+  const row = Math.round(y + 115 * scale);
+  const scan = Array.from({ length: 8 }, (_, i) => shot.pixel(Math.round(x + 416 * scale) + i, row));
+  assert.ok(scan.some((rgb) => Math.min(...rgb) >= 96), `no light rim beside the dark face: ${JSON.stringify(scan)}`);
+}
+
+const openAbout = async (session, app) => {
+  await clickText(session, app, 'Tolva');
+  await clickText(session, app, 'Über Tolva');
+  return waitFor(async () => {
+    const open = await dialogs(app);
+    return open.length === 1 && open;
+  }, { what: 'the About dialog' });
+};
+
+// The dialog's own picture: its name is the label "Tolva" that the menu bar
+// does not draw.
+async function aboutPicture(session, app) {
+  const [menubar] = await locate(app, 'Ansicht');
+  const [name] = (await locate(app, 'Tolva')).filter((place) => place.xid !== menubar.xid);
+  return { name, shot: await capture(session, name.xid) };
 }
 
 const zoom = async (app) => (await app.request({ op: 'zoom' })).value;
@@ -196,12 +240,7 @@ describe('the menu bar', { skip }, () => {
   });
 
   test('"Über Tolva" shows the About information', async () => {
-    await clickText(session, app, 'Tolva');
-    await clickText(session, app, 'Über Tolva');
-    const [about] = await waitFor(async () => {
-      const open = await dialogs(app);
-      return open.length === 1 && open;
-    }, { what: 'the About dialog' });
+    const [about] = await openAbout(session, app);
     assert.equal(about.type, 'GtkAboutDialog');
     assert.equal(about.parent, 'main');
     for (const text of ['Tolva', '0.1.0', 'Die App für deine Tolva-Installationen.']) {
@@ -210,14 +249,31 @@ describe('the menu bar', { skip }, () => {
     await delay(1000);
     await session.screenshot(path.join(artifacts, 'menu-about-dialog.png'));
 
-    // The dialog's own picture: its name is the label "Tolva" that the menu
-    // bar does not draw.
-    const [menubar] = await locate(app, 'Ansicht');
-    const [name] = (await locate(app, 'Tolva')).filter((place) => place.xid !== menubar.xid);
-    const shot = await capture(session, name.xid);
+    const { name, shot } = await aboutPicture(session, app);
     assertNothingSelected(shot, name);
     assertLogoOnTheDialog(shot, name);
     await pressKeys(session, 'Escape');
     await waitFor(async () => (await dialogs(app)).length === 0, { what: 'the About dialog to close' });
+  });
+});
+
+describe('the About dialog on a dark theme', { skip }, () => {
+  let session;
+  before(async () => {
+    session = await Session.start();
+  });
+  after(async () => {
+    await session?.stop();
+  });
+
+  test('keeps the logo\'s dark face visible with a light rim', async () => {
+    const app = await session.launch([], { env: { GTK_THEME: 'Adwaita:dark' } });
+    await startPageReady(app);
+    await openAbout(session, app);
+    await delay(1000);
+    await session.screenshot(path.join(artifacts, 'menu-about-dialog-dark.png'));
+    const { name, shot } = await aboutPicture(session, app);
+    assertLightRim(shot, name);
+    assertNothingSelected(shot, name);
   });
 });
