@@ -117,6 +117,9 @@ Json error_page(GtkWindowHandle& window) {
             {"details", Json::array()},
             {"buttons", Json::array()},
             {"focused", nullptr}};
+  // The address the view stands at beneath the page.
+  const char* address = webkit_web_view_get_uri(window.view());
+  page["address"] = address ? address : "";
   GtkWidget* focus = gtk_window_get_focus(window.gtk_window());
   walk(root, [&](GtkWidget* widget) {
     if (GTK_IS_BUTTON(widget)) {

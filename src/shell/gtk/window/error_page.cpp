@@ -33,8 +33,10 @@ constexpr const char* STYLE = R"css(
 .tolva-error-page.dark button.primary { background: #206bc4; border-color: #206bc4; color: #fff; }
 )css";
 
-// Shown beneath the widgets at the failed address: nothing but the page's
-// background, so that no other colour shows while the widgets are laid out.
+// Shown beneath the widgets as the content of the failed address: nothing
+// but the page's background, so that no other colour shows while the
+// widgets are laid out. Without a base address of its own the document is
+// about:blank, so it runs in no origin of the failed site.
 constexpr const char* PLACEHOLDER =
     "<!doctype html><meta charset=\"utf-8\"><meta name=\"color-scheme\" content=\"light dark\">"
     "<style>html{background:#f6f8fb}@media (prefers-color-scheme: dark)"
@@ -92,6 +94,13 @@ void on_button_clicked(GtkButton* button, gpointer data) {
   call_hook([&] { window.hooks().error_page(window, action); });
 }
 
+gboolean on_retry_key(GtkWidget*, GVariant*, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  if (window.open() && window.hooks().error_page)
+    call_hook([&] { window.hooks().error_page(window, ErrorPageAction::retry); });
+  return TRUE;
+}
+
 // The widgets once per window: a scrolled column over the whole page area.
 GtkWidget* build(GtkWindowHandle& window) {
   install_style();
@@ -107,6 +116,13 @@ GtkWidget* build(GtkWindowHandle& window) {
        {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name"})
     g_signal_connect_object(gtk_settings_get_default(), setting, G_CALLBACK(follow_dark), root,
                             G_CONNECT_DEFAULT);
+  // F5 tries again, as a browser's reload would.
+  GtkEventController* keys = gtk_shortcut_controller_new();
+  gtk_shortcut_controller_add_shortcut(
+      GTK_SHORTCUT_CONTROLLER(keys),
+      gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_F5, GdkModifierType(0)),
+                       gtk_callback_action_new(on_retry_key, &window, nullptr)));
+  gtk_widget_add_controller(root, keys);
   gtk_overlay_add_overlay(window.page_area(), root);
   return root;
 }

@@ -1,0 +1,154 @@
+// The app's error page in the real app, reached as a person meets it: an
+// installation page follows a link to a port where nothing listens, or the
+// app starts on a remembered installation that cannot be reached. The page
+// speaks German, offers "Erneut versuchen" (focused) and "Zur Liste", and
+// its buttons are pressed with the pointer and the keyboard as a person
+// would; the failed address stays the page the window shows.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { InstallationServer } from './support/installation-server.mjs';
+import { typeAddress } from './support/pointer.mjs';
+import {
+  at, haveBinary, href, holds, Session, startPageReady, testBinary, waitFor,
+} from './support/session.mjs';
+import { clickText, pressKeys } from './support/widgets.mjs';
+
+const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
+const START_PAGE = 'app://localhost/index.html';
+const BUTTONS = ['Erneut versuchen', 'Zur Liste'];
+
+// A page that follows its link by itself, a moment after it has loaded.
+const following = (address) => `<!doctype html><html><head><meta charset="utf-8">
+<title>Team</title></head><body><h1>Team</h1><a id="next" href="${address}">Weiter</a>
+<script>setTimeout(() => document.getElementById('next').click(), 300);</script></body></html>`;
+
+export const errorPage = async (app) => (await app.request({ op: 'error-page' })).value;
+
+// Waits until the window's error page shows, and answers what it shows.
+export const errorPageShown = (app, what = 'the error page') => waitFor(async () => {
+  const page = await errorPage(app);
+  return page?.shown && page;
+}, { what });
+
+function writeInstallations(session, record) {
+  fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
+  fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
+}
+
+describe('the error page', { skip }, () => {
+  let session;
+  let server;
+  let team;
+  let app;
+  const started = [];
+
+  before(async () => {
+    session = await Session.start();
+    server = await InstallationServer.start();
+    team = `${server.origin}/team`;
+  });
+  after(async () => {
+    await session?.stop();
+    for (const each of [server, ...started]) await each?.stop();
+  });
+
+  // The installation page moves on to the address by itself.
+  async function openLeadingTo(address) {
+    server.route('/team', following(address));
+    if ((await href(app)) !== START_PAGE) {
+      await app.request({ op: 'menu', id: 'switch' });
+      await at(app, START_PAGE);
+    }
+    await startPageReady(app);
+    await typeAddress(session, app, team);
+  }
+
+  test('a link to a port where nothing listens shows it; the retry loads the page once a server is there', async () => {
+    app = await session.launchAlone();
+    const port = await InstallationServer.closedPort();
+    const failed = `http://127.0.0.1:${port}/app/start?tab=1`;
+    await openLeadingTo(failed);
+
+    const page = await errorPageShown(app);
+    assert.equal(page.title, `Keine Verbindung zu 127.0.0.1:${port}`);
+    assert.equal(page.place, `127.0.0.1:${port}/app/start`);
+    assert.match(page.paragraphs.join(' '), /hat die Verbindung abgelehnt/);
+    assert.deepEqual(page.buttons, BUTTONS);
+    assert.equal(page.focused, 'Erneut versuchen');
+    // The window stands at the failed address, with nothing of WebKit's
+    // own error line beneath.
+    assert.equal(page.address, failed);
+    assert.equal(await app.eval('return document.body?.innerText ?? ""'), '');
+    assert.equal(session.readInstallations().last, team);
+
+    // The person presses the button while nothing listens yet: the page
+    // comes again.
+    await clickText(session, app, 'Erneut versuchen');
+    await errorPageShown(app, 'the error page after a retry');
+
+    const late = await InstallationServer.start({ port });
+    started.push(late);
+    await clickText(session, app, 'Erneut versuchen');
+    await waitFor(async () => (await app.eval("return document.querySelector('h1')?.textContent")) === 'Installation',
+      { what: 'the page of the server that came up' });
+    assert.equal(late.requestsTo('/app/start').length, 1);
+    assert.equal((await errorPage(app)).shown, false);
+    assert.equal(await href(app), failed);
+  });
+
+  test('the focused button answers Enter, and F5 retries as well', async () => {
+    const port = await InstallationServer.closedPort();
+    const failed = `http://127.0.0.1:${port}/x`;
+    await openLeadingTo(failed);
+    await errorPageShown(app);
+
+    const late = await InstallationServer.start({ port });
+    started.push(late);
+    await pressKeys(session, 'F5');
+    await waitFor(() => late.requestsTo('/x').length === 1, { what: 'F5 to load the address again' });
+    await waitFor(async () => !(await errorPage(app)).shown, { what: 'the error page to go' });
+    await late.stop();
+
+    await app.request({ op: 'menu', id: 'reload' });
+    const page = await errorPageShown(app, 'the error page once the server is gone');
+    assert.equal(page.focused, 'Erneut versuchen');
+    const again = await InstallationServer.start({ port });
+    started.push(again);
+    await pressKeys(session, 'Return');
+    await waitFor(() => again.requestsTo('/x').length === 1, { what: 'Enter to load the address again' });
+    await at(app, failed);
+  });
+
+  test('"Zur Liste" shows the list', async () => {
+    const port = await InstallationServer.closedPort();
+    await openLeadingTo(`http://127.0.0.1:${port}/`);
+    await errorPageShown(app);
+    await clickText(session, app, 'Zur Liste');
+    await at(app, START_PAGE);
+    await startPageReady(app);
+    assert.equal((await errorPage(app)).shown, false);
+    await holds(async () => (await href(app)) === START_PAGE, 1500, 'the list stays');
+    await app.quit();
+  });
+
+  test('a start on a remembered installation that cannot be reached shows it', async () => {
+    const port = await InstallationServer.closedPort();
+    const gone = `http://127.0.0.1:${port}/gone`;
+    writeInstallations(session, { list: [gone], last: gone, standard: null });
+    app = await session.launchAlone();
+    const page = await errorPageShown(app);
+    assert.equal(page.title, `Keine Verbindung zu 127.0.0.1:${port}`);
+    assert.deepEqual(page.buttons, BUTTONS);
+    assert.equal(page.address, gone);
+    await clickText(session, app, 'Zur Liste');
+    await at(app, START_PAGE);
+    await startPageReady(app);
+    assert.deepEqual(await app.eval(
+      "return [...document.querySelectorAll('#installations .item')].map((item) => item.textContent)"),
+    [`127.0.0.1:${port}/gone`]);
+    await app.quit();
+  });
+});
