@@ -14,7 +14,7 @@ import { typeAddress } from './support/pointer.mjs';
 import {
   at, haveBinary, href, holds, Session, startPageReady, testBinary, waitFor,
 } from './support/session.mjs';
-import { clickText, pressKeys } from './support/widgets.mjs';
+import { clickText, errorPage, errorPageShown, pressKeys } from './support/widgets.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const START_PAGE = 'app://localhost/index.html';
@@ -24,14 +24,6 @@ const BUTTONS = ['Erneut versuchen', 'Zur Liste'];
 const following = (address) => `<!doctype html><html><head><meta charset="utf-8">
 <title>Team</title></head><body><h1>Team</h1><a id="next" href="${address}">Weiter</a>
 <script>setTimeout(() => document.getElementById('next').click(), 300);</script></body></html>`;
-
-export const errorPage = async (app) => (await app.request({ op: 'error-page' })).value;
-
-// Waits until the window's error page shows, and answers what it shows.
-export const errorPageShown = (app, what = 'the error page') => waitFor(async () => {
-  const page = await errorPage(app);
-  return page?.shown && page;
-}, { what });
 
 function writeInstallations(session, record) {
   fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });

@@ -1,6 +1,7 @@
 // The app's own widgets as a person meets them: texts drawn on screen that
-// the pointer can click (menu bar titles, menu items, dialog buttons), the
-// dialogs that are open, and keys pressed on the session's display.
+// the pointer can click (menu bar titles, menu items, dialog and error page
+// buttons), the dialogs that are open, the window's error page, and keys
+// pressed on the session's display.
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
@@ -64,3 +65,14 @@ export const dialogs = (app) => answer(app, { op: 'dialogs' });
 // Presses the button of the dialog at that index of `dialogs`.
 export const pressDialogButton = (app, index, button) =>
   answer(app, { op: 'dialog-button', index, button });
+
+// What the window's error page shows: {shown, dark, title, place,
+// paragraphs, details (labels and values in turn), buttons, focused,
+// address}.
+export const errorPage = (app, window = 'main') => answer(app, { op: 'error-page', window });
+
+// Waits until the window's error page shows, and answers what it shows.
+export const errorPageShown = (app, what = 'the error page') => waitFor(async () => {
+  const page = await errorPage(app);
+  return page.shown && page;
+}, { what });
