@@ -13,7 +13,7 @@ import { InstallationServer } from './support/installation-server.mjs';
 import { clickElement, typeAddress } from './support/pointer.mjs';
 import { haveBinary, Session, testBinary, waitFor, startPageReady, at } from './support/session.mjs';
 import { TlsFront } from './support/tls-front.mjs';
-import { clickText, errorPage, errorPageShown } from './support/widgets.mjs';
+import { clickText, errorPage, errorPageShown, locate } from './support/widgets.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
@@ -213,6 +213,22 @@ describe('the start page', { skip }, () => {
     assert.equal(await started.eval('return performance.timeOrigin'), loaded);
     assert.equal(
       await started.eval("return document.querySelectorAll('#installations li').length"), 2);
+    await started.quit();
+  });
+
+  // The start page promises "Die App speichert kein Passwort.": WebKit's
+  // sign-in sheet must not offer to remember one.
+  test('an installation that asks for a sign-in gets no box to remember the password', async () => {
+    server.route('/signed', 'Anmeldung nötig',
+      { 'www-authenticate': 'Basic realm="Tolva"', 'content-type': 'text/plain' }, 401);
+    writeInstallations(session, { list: [], last: null, standard: null });
+    const started = await session.launchAlone();
+    await startPageReady(started);
+    await typeAddress(session, started, `${server.origin}/signed`);
+    await waitFor(async () => (await locate(started, 'Authentication Required')).length === 1,
+      { what: 'the sign-in sheet' });
+    assert.equal((await locate(started, 'Password')).length, 1);
+    assert.deepEqual(await locate(started, 'Remember password'), []);
     await started.quit();
   });
 
