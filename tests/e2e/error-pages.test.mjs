@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
@@ -19,6 +20,7 @@ import { clickText, errorPage, errorPageShown, pressKeys } from './support/widge
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const START_PAGE = 'app://localhost/index.html';
 const BUTTONS = ['Erneut versuchen', 'Zur Liste'];
+const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 
 // A page that follows its link by itself, a moment after it has loaded.
 const following = (address) => `<!doctype html><html><head><meta charset="utf-8">
@@ -70,6 +72,7 @@ describe('the error page', { skip }, () => {
     assert.match(page.paragraphs.join(' '), /hat die Verbindung abgelehnt/);
     assert.deepEqual(page.buttons, BUTTONS);
     assert.equal(page.focused, 'Erneut versuchen');
+    assert.equal(page.dark, false);
     // The window stands at the failed address, with nothing of WebKit's
     // own error line beneath.
     assert.equal(page.address, failed);
@@ -126,13 +129,17 @@ describe('the error page', { skip }, () => {
     await app.quit();
   });
 
+  // In the dark scheme, as the pages are (screenshot to look at).
   test('a start on a remembered installation that cannot be reached shows it', async () => {
     const port = await InstallationServer.closedPort();
     const gone = `http://127.0.0.1:${port}/gone`;
     writeInstallations(session, { list: [gone], last: gone, standard: null });
-    app = await session.launchAlone();
+    app = await session.launchAlone({ env: { GTK_THEME: 'Adwaita:dark' } });
     const page = await errorPageShown(app);
     assert.equal(page.title, `Keine Verbindung zu 127.0.0.1:${port}`);
+    assert.equal(page.dark, true);
+    await delay(1000); // for the picture only
+    assert.ok(await session.screenshot(path.join(artifacts, 'error-page-dark.png')));
     assert.deepEqual(page.buttons, BUTTONS);
     assert.equal(page.address, gone);
     await clickText(session, app, 'Zur Liste');
@@ -141,6 +148,7 @@ describe('the error page', { skip }, () => {
     assert.deepEqual(await app.eval(
       "return [...document.querySelectorAll('#installations .item')].map((item) => item.textContent)"),
     [`127.0.0.1:${port}/gone`]);
+    assert.equal(await app.eval("return matchMedia('(prefers-color-scheme: dark)').matches"), true);
     await app.quit();
   });
 });

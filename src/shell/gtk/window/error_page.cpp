@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/gtk/hook_call.h"
+#include "shell/gtk/window/column_layout.h"
 #include "shell/gtk/window/view_reveal.h"
 #include "shell/gtk/window/window.h"
 
@@ -11,6 +12,10 @@ namespace shell::gtk {
 namespace {
 
 constexpr const char* ACTION_KEY = "tolva-error-action";
+// The column of the start page: at most this wide, with at least this much
+// room at either side.
+constexpr int COLUMN_WIDTH = 488;
+constexpr int SIDE = 16;
 
 // The start page's palette (app.css), light and dark.
 constexpr const char* STYLE = R"css(
@@ -79,7 +84,7 @@ GtkWidget* text(const std::string& content, const char* css_class, PangoWrapMode
   GtkWidget* label = gtk_label_new(content.c_str());
   gtk_label_set_wrap(GTK_LABEL(label), TRUE);
   gtk_label_set_wrap_mode(GTK_LABEL(label), wrap);
-  gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_widget_set_halign(label, GTK_ALIGN_FILL);
   if (css_class) gtk_widget_add_css_class(label, css_class);
@@ -130,11 +135,8 @@ GtkWidget* build(GtkWindowHandle& window) {
 // Fills the column anew: the texts, the details and the buttons.
 GtkWidget* fill(GtkWindowHandle& window, GtkWidget* root, const ErrorPage& page) {
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-  gtk_widget_set_halign(column, GTK_ALIGN_CENTER);
   gtk_widget_set_margin_top(column, 48);
   gtk_widget_set_margin_bottom(column, 24);
-  gtk_widget_set_margin_start(column, 16);
-  gtk_widget_set_margin_end(column, 16);
 
   gtk_box_append(GTK_BOX(column), text(page.title, "title", PANGO_WRAP_WORD_CHAR));
   gtk_box_append(GTK_BOX(column), text(page.place, "place", PANGO_WRAP_WORD_CHAR));
@@ -176,7 +178,12 @@ GtkWidget* fill(GtkWindowHandle& window, GtkWidget* root, const ErrorPage& page)
   }
   gtk_box_append(GTK_BOX(column), buttons);
 
-  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(root), column);
+  // The column of the start page: centred at its width, or the whole width
+  // but the sides where there is less.
+  GtkWidget* clamp = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_layout_manager(clamp, column_layout_new(COLUMN_WIDTH, SIDE));
+  gtk_box_append(GTK_BOX(clamp), column);
+  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(root), clamp);
   return first;
 }
 
