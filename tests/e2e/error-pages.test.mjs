@@ -76,7 +76,9 @@ describe('the error page', { skip }, () => {
     // The window stands at the failed address, with nothing of WebKit's
     // own error line beneath.
     assert.equal(page.address, failed);
-    assert.equal(await app.eval('return document.body?.innerText ?? ""'), '');
+    // (The blank page beneath may still be on its way: asked until it answers.)
+    await waitFor(async () => (await app.eval('return document.body?.innerText ?? null')) === '',
+      { what: 'the blank page beneath' });
     assert.equal(session.readInstallations().last, team);
 
     // The person presses the button while nothing listens yet: the page
@@ -91,7 +93,7 @@ describe('the error page', { skip }, () => {
       { what: 'the page of the server that came up' });
     assert.equal(late.requestsTo('/app/start').length, 1);
     assert.equal((await errorPage(app)).shown, false);
-    assert.equal(await href(app), failed);
+    await at(app, failed);
   });
 
   test('the focused button answers Enter, and F5 retries as well', async () => {
