@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
@@ -27,10 +28,23 @@ const NO_STORE = { 'content-type': 'text/html; charset=utf-8', 'cache-control': 
 const page = (title, script = '', body = '') => `<!doctype html><html><head><meta charset="utf-8">
 <title>${title}</title></head><body><h1>${title}</h1>${body}<script>${script}</script></body></html>`;
 
+// How long a web process has run, in seconds, from /proc.
+function age(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const started = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  const uptime = Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
+  return uptime - started / CLOCK_TICKS;
+}
+const CLOCK_TICKS = 100;
+
 // Ends the app's web processes as a crash would: the page's, and a spare
-// one WebKit may keep warm, which nothing misses.
-function crash(app) {
-  const pids = webProcesses(app.child.pid);
+// one WebKit may keep warm, which nothing misses. Only processes that have
+// run for two seconds: WebKit gives up the whole app when a process it is
+// still starting (a spare, some time after a page loaded) dies before it
+// said who it is.
+async function crash(app) {
+  await delay(3000);
+  const pids = webProcesses(app.child.pid).filter((pid) => age(pid) > 2);
   assert.ok(pids.length > 0, 'a web process to end');
   for (const pid of pids) process.kill(pid, 'SIGKILL');
 }
@@ -67,11 +81,11 @@ describe('a page whose process dies', { skip }, () => {
     await typeAddress(session, app, `${server.origin}/team/moving`);
     await waitFor(async () => (await href(app)).includes('#at'), { what: 'the page with its fragment' });
 
-    crash(app);
+    await crash(app);
     await waitFor(() => loads() === 2, { what: 'the page to be loaded again' });
     await waitFor(async () => (await heading(app)) === 'Moving', { what: 'the reloaded page' });
 
-    crash(app);
+    await crash(app);
     const shown = await errorPageShown(app);
     assert.equal(shown.title, CRASHED);
     assert.deepEqual(shown.buttons, ['Erneut versuchen', 'Zur Liste']);
@@ -83,7 +97,7 @@ describe('a page whose process dies', { skip }, () => {
     await waitFor(async () => (await heading(app)) === 'Moving' && !(await errorPage(app)).shown,
       { what: 'the page loaded by the person' });
     assert.equal(loads(), 3);
-    crash(app);
+    await crash(app);
     assert.equal((await errorPageShown(app, 'the error page after a third death')).title, CRASHED);
     await holds(async () => loads() === 3, 1500, 'still no reload by itself');
     await app.quit();
@@ -101,7 +115,7 @@ describe('a page whose process dies', { skip }, () => {
     await waitFor(async () => (await heading(app)) === 'Saved', { what: 'the answer to the form' });
     assert.deepEqual(methods(), ['POST']);
 
-    crash(app);
+    await crash(app);
     const shown = await errorPageShown(app);
     assert.equal(shown.title, CRASHED);
     assert.match(shown.paragraphs.join(' '), /Formular/);
@@ -124,7 +138,7 @@ describe('a page whose process dies', { skip }, () => {
     const loaded = await app.eval('return performance.timeOrigin');
     const seen = server.requestsTo('/team').length;
 
-    crash(app);
+    await crash(app);
     await waitFor(async () => (await app.eval('return performance.timeOrigin')) !== loaded,
       { what: 'the start page to load again' });
     await startPageReady(app);
