@@ -38,15 +38,15 @@ std::vector<shell::ErrorPage::Button> buttons(bool may_trust) {
   return list;
 }
 
-// What is wrong with the certificate, one sentence each.
+// What is wrong with the certificate the failure came with, one sentence
+// each.
 std::vector<std::string> problem_sentences(const shell::LoadFailure& failure) {
   const shell::TlsProblems& problems = failure.problems;
-  const shell::Certificate* certificate =
-      failure.certificate ? &*failure.certificate : nullptr;
+  const shell::Certificate& certificate = *failure.certificate;
   std::vector<std::string> sentences;
   if (problems.unknown_authority) {
-    const bool self_signed = certificate && !certificate->subject.empty() &&
-                             certificate->subject == certificate->issuer;
+    const bool self_signed =
+        !certificate.subject.empty() && certificate.subject == certificate.issuer;
     sentences.push_back(self_signed
                             ? "Das Zertifikat des Servers ist selbst signiert: Keine Stelle, "
                               "die dein System kennt, bestätigt es."
@@ -94,6 +94,7 @@ std::vector<std::pair<std::string, std::string>> certificate_details(
   return details;
 }
 
+// A certificate the server sent was not accepted.
 shell::ErrorPage tls_page(const shell::LoadFailure& failure, CertificateStanding standing) {
   const std::string host = host_text(failure.address);
   shell::ErrorPage page;
@@ -125,8 +126,8 @@ shell::ErrorPage tls_page(const shell::LoadFailure& failure, CertificateStanding
         "dem, den dir die Person nennt, die sie betreut. Nur wenn beide gleich sind, vertraue "
         "dem Zertifikat.");
   }
-  if (failure.certificate) page.details = certificate_details(*failure.certificate);
-  page.buttons = buttons(standing.may_trust && failure.certificate.has_value());
+  page.details = certificate_details(*failure.certificate);
+  page.buttons = buttons(standing.may_trust);
   return page;
 }
 
@@ -148,7 +149,18 @@ shell::ErrorPage failed_load_page(const shell::LoadFailure& failure,
   shell::ErrorPage page;
   switch (failure.error) {
     case shell::LoadError::tls:
-      page = tls_page(failure, standing);
+      if (failure.certificate) {
+        page = tls_page(failure, standing);
+        break;
+      }
+      // No certificate came: the secure connection never came about (a
+      // server that speaks no TLS at that port, say).
+      page.title = "Keine sichere Verbindung zu " + host;
+      page.paragraphs = {"Die App konnte mit " + host +
+                             " keine sichere Verbindung aufbauen. Vielleicht antwortet dort kein "
+                             "Server für https-Adressen.",
+                         "Prüfe, ob die Adresse stimmt, und versuch es noch einmal. " +
+                             std::string(ASK_ADMIN)};
       break;
     case shell::LoadError::refused:
       page.title = "Keine Verbindung zu " + host;
@@ -205,8 +217,8 @@ shell::ErrorPage crashed_page(const url::Url& address, shell::ReachedBy reached)
         "„Erneut versuchen“ lädt die Adresse neu, ohne das Formular noch einmal zu senden."};
   } else {
     page.paragraphs = {
-        "Sie ist kurz nacheinander mehrmals abgestürzt, deshalb lädt die App sie nicht noch "
-        "einmal von selbst.",
+        "Kurz zuvor ist in diesem Fenster schon eine Seite abgestürzt, deshalb lädt die App "
+        "diese nicht von selbst neu.",
         "Mit „Erneut versuchen“ lädst du sie neu, mit „Zur Liste“ kommst du zu deinen "
         "Installationen."};
   }

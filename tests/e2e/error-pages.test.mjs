@@ -1,9 +1,10 @@
 // The app's error page in the real app, reached as a person meets it: an
 // installation page follows a link to a port where nothing listens, or the
-// app starts on a remembered installation that cannot be reached. The page
-// speaks German, offers "Erneut versuchen" (focused) and "Zur Liste", and
-// its buttons are pressed with the pointer and the keyboard as a person
-// would; the failed address stays the page the window shows.
+// app starts on a remembered installation that cannot be reached, or an
+// https address where no server speaks TLS. The page speaks German, offers
+// "Erneut versuchen" (focused) and "Zur Liste", fits the window at its
+// narrowest, and its buttons are pressed with the pointer and the keyboard
+// as a person would; the failed address stays the page the window shows.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -15,7 +16,9 @@ import { typeAddress } from './support/pointer.mjs';
 import {
   at, haveBinary, href, holds, Session, startPageReady, testBinary, waitFor,
 } from './support/session.mjs';
-import { clickText, errorPage, errorPageShown, pressKeys } from './support/widgets.mjs';
+import {
+  clickText, errorPage, errorPageShown, locate, pressKeys, shrink,
+} from './support/widgets.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const START_PAGE = 'app://localhost/index.html';
@@ -119,6 +122,24 @@ describe('the error page', { skip }, () => {
     await at(app, failed);
   });
 
+  // The person adds an https address where the server speaks plain http:
+  // no certificate came, the secure connection never came about.
+  test('an https address where no server speaks TLS says so, and nothing of a certificate', async () => {
+    const plain = `https://127.0.0.1:${server.port}/plain`;
+    await app.request({ op: 'menu', id: 'switch' });
+    await at(app, START_PAGE);
+    await startPageReady(app);
+    await typeAddress(session, app, plain);
+    const page = await errorPageShown(app);
+    assert.equal(page.title, `Keine sichere Verbindung zu 127.0.0.1:${server.port}`);
+    // It is one of the person's installations (the start page remembered it).
+    assert.equal(session.readInstallations().last, plain);
+    assert.doesNotMatch(page.paragraphs.join(' '), /Zertifikat|Installationen/);
+    assert.deepEqual(page.details, []);
+    assert.deepEqual(page.buttons, BUTTONS);
+    assert.equal(page.address, plain);
+  });
+
   test('"Zur Liste" shows the list', async () => {
     const port = await InstallationServer.closedPort();
     await openLeadingTo(`http://127.0.0.1:${port}/`);
@@ -131,25 +152,40 @@ describe('the error page', { skip }, () => {
     await app.quit();
   });
 
-  // In the dark scheme, as the pages are (screenshot to look at).
-  test('a start on a remembered installation that cannot be reached shows it', async () => {
+  // In the dark scheme, as the pages are, and in the window at its
+  // narrowest with a long address (screenshot to look at).
+  test('a start on a remembered installation that cannot be reached shows it, at 400 px too', async () => {
     const port = await InstallationServer.closedPort();
-    const gone = `http://127.0.0.1:${port}/gone`;
+    const gone = `http://127.0.0.1:${port}/${'abteilung-'.repeat(8)}gone`;
     writeInstallations(session, { list: [gone], last: gone, standard: null });
     app = await session.launchAlone({ env: { GTK_THEME: 'Adwaita:dark' } });
     const page = await errorPageShown(app);
     assert.equal(page.title, `Keine Verbindung zu 127.0.0.1:${port}`);
     assert.equal(page.dark, true);
-    await delay(1000); // for the picture only
-    assert.ok(await session.screenshot(path.join(artifacts, 'error-page-dark.png')));
     assert.deepEqual(page.buttons, BUTTONS);
     assert.equal(page.address, gone);
+
+    // Every text and button stays inside the window: texts wrap, buttons
+    // go below one another.
+    await shrink(session, app);
+    const main = (await app.windows()).find((window) => window.label === 'main');
+    for (const text of [page.title, page.place, ...page.paragraphs, ...page.buttons]) {
+      const [place] = await waitFor(async () => {
+        const found = await locate(app, text);
+        return found.length === 1 && found;
+      }, { what: `"${text.slice(0, 30)}" on screen` });
+      assert.ok(place.x >= 0 && place.x + place.width <= main.width,
+        `"${text.slice(0, 30)}" leaves the window: ${JSON.stringify(place)} in ${main.width}`);
+    }
+    await delay(1000); // for the picture only
+    assert.ok(await session.screenshot(path.join(artifacts, 'error-page-dark.png')));
+
     await clickText(session, app, 'Zur Liste');
     await at(app, START_PAGE);
     await startPageReady(app);
     assert.deepEqual(await app.eval(
       "return [...document.querySelectorAll('#installations .item')].map((item) => item.textContent)"),
-    [`127.0.0.1:${port}/gone`]);
+    [gone.slice('http://'.length)]);
     assert.equal(await app.eval("return matchMedia('(prefers-color-scheme: dark)').matches"), true);
     await app.quit();
   });

@@ -55,6 +55,21 @@ export async function clickWindow(session, app, x, y) {
   await xdotool(session, 'mousemove', '--window', String(place.xid), String(x), String(y), 'click', '1');
 }
 
+// The X window of the main window: the one that draws the menu bar.
+export async function mainXid(app) {
+  const [place] = await locate(app, 'Ansicht');
+  if (!place) throw new Error('the menu bar is not on screen');
+  return String(place.xid);
+}
+
+// The person makes the main window as small as it goes; GTK keeps the
+// page's minimum of 400 x 600.
+export async function shrink(session, app) {
+  await xdotool(session, 'windowsize', await mainXid(app), '300', '300');
+  await waitFor(async () => (await app.eval('return [innerWidth, innerHeight].join()')) === '400,600',
+    { what: 'the page at 400 x 600' });
+}
+
 export async function pressKeys(session, keys) {
   await xdotool(session, 'key', keys);
 }

@@ -42,6 +42,7 @@ TEST(ErrorPage, ReasonsForTheErrorPage) {
     bool shown;
     const char* title;
     const char* says;
+    Strings not_said = {};
   };
   const Case cases[] = {
       {LoadError::cancelled, false, "", ""},
@@ -55,8 +56,11 @@ TEST(ErrorPage, ReasonsForTheErrorPage) {
       {LoadError::timed_out, true, "127.0.0.1:4567 antwortet nicht", "zu lange nicht geantwortet"},
       {LoadError::blocked_port, true, "Keine Verbindung zu 127.0.0.1:4567",
        "aus Sicherheitsgründen"},
-      {LoadError::tls, true, "Die Verbindung zu 127.0.0.1:4567 ist nicht sicher",
-       "Das Zertifikat des Servers ist nicht in Ordnung."},
+      // A TLS failure that came with no certificate: the handshake failed
+      // (no TLS at that port). Nothing to say of a certificate, nor of
+      // whether the page belongs to an installation.
+      {LoadError::tls, true, "Keine sichere Verbindung zu 127.0.0.1:4567",
+       "keine sichere Verbindung aufbauen", {"Zertifikat", "Installationen"}},
       {LoadError::other, true, "Die Seite wurde nicht geladen", "ein Fehler aufgetreten"},
   };
   for (const auto& c : cases) {
@@ -65,6 +69,8 @@ TEST(ErrorPage, ReasonsForTheErrorPage) {
     const auto page = app::failed_load_page(failure_at("http://127.0.0.1:4567/team/x?q=1#f", c.error));
     EXPECT_EQ(page.title, c.title);
     EXPECT_NE(all_text(page).find(c.says), std::string::npos) << all_text(page);
+    for (const auto& word : c.not_said)
+      EXPECT_EQ(all_text(page).find(word), std::string::npos) << all_text(page);
     EXPECT_EQ(page.place, "127.0.0.1:4567/team/x");
     EXPECT_EQ(page.address.href(), "http://127.0.0.1:4567/team/x?q=1#f");
     EXPECT_EQ(labels(page), RETRY_AND_LIST);
@@ -174,7 +180,9 @@ TEST(ErrorPage, ACrashedPage) {
     EXPECT_EQ(labels(*page), RETRY_AND_LIST);
   }
   EXPECT_NE(all_text(form).find("ohne das Formular noch einmal zu senden"), std::string::npos);
-  EXPECT_NE(all_text(plain).find("mehrmals abgestürzt"), std::string::npos);
+  // The page before may have been another one: no claim that this one
+  // crashed more than once.
+  EXPECT_NE(all_text(plain).find("schon eine Seite abgestürzt"), std::string::npos);
   EXPECT_EQ(plain.place, "a.example/app");
 }
 
