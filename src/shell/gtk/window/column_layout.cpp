@@ -22,6 +22,18 @@ ColumnLayout* self_of(GtkLayoutManager* manager) {
   return G_TYPE_CHECK_INSTANCE_CAST(manager, column_layout_get_type(), ColumnLayout);
 }
 
+// The widget's child, when it takes part in the layout.
+GtkWidget* laid_out_child(GtkWidget* widget) {
+  GtkWidget* child = gtk_widget_get_first_child(widget);
+  return child && gtk_widget_should_layout(child) ? child : nullptr;
+}
+
+int minimum_width(GtkWidget* child) {
+  int minimum = 0;
+  gtk_widget_measure(child, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, nullptr, nullptr, nullptr);
+  return minimum;
+}
+
 // The width the child gets out of the width the widget has.
 int child_width(const ColumnLayout& layout, int width, int child_minimum) {
   return std::max(child_minimum, std::min(layout.max_width, width - 2 * layout.side));
@@ -33,11 +45,9 @@ void measure(GtkLayoutManager* manager, GtkWidget* widget, GtkOrientation orient
   const ColumnLayout& layout = *self_of(manager);
   *minimum = *natural = 0;
   *minimum_baseline = *natural_baseline = -1;
-  GtkWidget* child = gtk_widget_get_first_child(widget);
-  if (!child || !gtk_widget_should_layout(child)) return;
-  int child_minimum_width = 0;
-  gtk_widget_measure(child, GTK_ORIENTATION_HORIZONTAL, -1, &child_minimum_width, nullptr,
-                     nullptr, nullptr);
+  GtkWidget* child = laid_out_child(widget);
+  if (!child) return;
+  const int child_minimum_width = minimum_width(child);
   if (orientation == GTK_ORIENTATION_HORIZONTAL) {
     *minimum = child_minimum_width + 2 * layout.side;
     *natural = std::max(*minimum, layout.max_width + 2 * layout.side);
@@ -50,12 +60,9 @@ void measure(GtkLayoutManager* manager, GtkWidget* widget, GtkOrientation orient
 
 void allocate(GtkLayoutManager* manager, GtkWidget* widget, int width, int height, int) {
   const ColumnLayout& layout = *self_of(manager);
-  GtkWidget* child = gtk_widget_get_first_child(widget);
-  if (!child || !gtk_widget_should_layout(child)) return;
-  int child_minimum_width = 0;
-  gtk_widget_measure(child, GTK_ORIENTATION_HORIZONTAL, -1, &child_minimum_width, nullptr,
-                     nullptr, nullptr);
-  const int inner = child_width(layout, width, child_minimum_width);
+  GtkWidget* child = laid_out_child(widget);
+  if (!child) return;
+  const int inner = child_width(layout, width, minimum_width(child));
   GtkAllocation box = {std::max(0, (width - inner) / 2), 0, inner, height};
   gtk_widget_size_allocate(child, &box, -1);
 }
