@@ -98,50 +98,6 @@ Json trust_certificate(AppCore& app, const Json& request) {
   return success(nullptr);
 }
 
-template <class Visit>
-void walk(GtkWidget* widget, const Visit& visit) {
-  visit(widget);
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
-       child = gtk_widget_get_next_sibling(child))
-    walk(child, visit);
-}
-
-// What the window's error page shows: its texts by their part, its buttons
-// in order, the one with the keyboard focus, and whether it is dark.
-Json error_page(GtkWindowHandle& window) {
-  GtkWidget* root = window.error_page();
-  if (!root || !gtk_widget_get_visible(root)) return Json{{"shown", false}};
-  Json page{{"shown", true},
-            {"dark", static_cast<bool>(gtk_widget_has_css_class(root, "dark"))},
-            {"paragraphs", Json::array()},
-            {"details", Json::array()},
-            {"buttons", Json::array()},
-            {"focused", nullptr}};
-  // The address the view stands at beneath the page.
-  const char* address = webkit_web_view_get_uri(window.view());
-  page["address"] = address ? address : "";
-  GtkWidget* focus = gtk_window_get_focus(window.gtk_window());
-  walk(root, [&](GtkWidget* widget) {
-    if (GTK_IS_BUTTON(widget)) {
-      const char* label = gtk_button_get_label(GTK_BUTTON(widget));
-      page["buttons"].push_back(label ? label : "");
-      if (widget == focus) page["focused"] = label ? label : "";
-      return;
-    }
-    if (!GTK_IS_LABEL(widget) || gtk_widget_get_parent(widget) == nullptr ||
-        GTK_IS_BUTTON(gtk_widget_get_parent(widget)))
-      return;
-    const std::string text = gtk_label_get_text(GTK_LABEL(widget));
-    if (gtk_widget_has_css_class(widget, "title")) page["title"] = text;
-    if (gtk_widget_has_css_class(widget, "place")) page["place"] = text;
-    if (gtk_widget_has_css_class(widget, "paragraph")) page["paragraphs"].push_back(text);
-    if (gtk_widget_has_css_class(widget, "detail-label") ||
-        gtk_widget_has_css_class(widget, "detail-value"))
-      page["details"].push_back(text);
-  });
-  return page;
-}
-
 }  // namespace
 
 void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) {
