@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/state.h"
+#include "app/trust.h"
 #include "common/platform.h"
 #include "installations/commands.h"
 #include "installations/json.h"
@@ -126,6 +127,7 @@ bool dispatch(shell::App& app, shell::CommandRequest& request) {
     auto url = gather_url(request, /*required=*/true);
     if (!url) return request.respond(Error{url.error()}), true;
     installations::forget_installation(*store.value(), *url.value());
+    forget_unused_certificate(app, *url.value(), store.value()->get());
     request.respond(shell::Json(nullptr));
     return true;
   }

@@ -1,5 +1,5 @@
-// The main window's navigation, new-window and page-load policies, and how
-// the window comes back when its page's process dies. Each decision works on
+// The main window's navigation, new-window and page-load policies, and its
+// hooks for failed loads and crashed pages (page_errors.cpp). Each decision works on
 // a fresh snapshot of the record of known installations; the only changes it
 // makes go through the store's update step.
 #include "app/policies.h"
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/page_errors.h"
 #include "app/routes.h"
 #include "app/state.h"
 #include "config/config.h"
@@ -107,6 +108,18 @@ void keep_books(shell::App& app, const url::Url& address) {
   }
 }
 
+// A start page that loads records the route it was opened with, so that it
+// comes back with it should its process die; the route is its fragment.
+void set_start_route(shell::App& app, const url::Url& address) {
+  if (address.scheme() != config::LOCAL_SCHEME) return;
+  if (auto* shown = app.state<StartRoute>()) {
+    const auto& fragment = address.fragment();
+    // Written whether or not the lock is poisoned.
+    *shown->route.lock() =
+        fragment && !fragment->empty() ? fragment : std::optional<std::string>();
+  }
+}
+
 void set_current(shell::App& app, const url::Url& address) {
   if (auto* current = app.state<Current>()) {
     auto lock = current->address.lock();
@@ -152,6 +165,7 @@ void page_load(shell::App& app, shell::Window& window, shell::PageLoad event,
     case shell::PageLoad::redirected:
       // The handover rule reads Current as the page this load comes from.
       keep_books(app, address);
+      set_start_route(app, address);
       set_current(app, address);
       return;
     case shell::PageLoad::abandoned:
@@ -159,39 +173,6 @@ void page_load(shell::App& app, shell::Window& window, shell::PageLoad event,
       return;
     case shell::PageLoad::finished:
       if (snapshot(app).owner(address)) window.eval(page_script_text);
-      return;
-  }
-}
-
-PageRecovery::Step PageRecovery::next(const std::string& page, Clock::time_point now) {
-  if (last_ && page == page_ && now - *last_ < AGAIN_WITHIN)
-    ++in_a_row_;
-  else
-    in_a_row_ = 1;
-  last_ = now;
-  page_ = page;
-  switch (in_a_row_) {
-    case 1:
-      return Step::reload;
-    case 2:
-      return Step::show_start_page;
-    default:
-      return Step::leave;
-  }
-}
-
-void page_process_ended(shell::App& app, shell::Window& window, const url::Url& page,
-                        PageRecovery& recovery, PageRecovery::Clock::time_point now) {
-  switch (recovery.next(page.href(), now)) {
-    case PageRecovery::Step::reload:
-      window.reload();
-      return;
-    case PageRecovery::Step::show_start_page:
-      // With the list, so that the start page does not open the
-      // installation again by itself.
-      show_start(app, "switch");
-      return;
-    case PageRecovery::Step::leave:
       return;
   }
 }
@@ -222,9 +203,16 @@ shell::WindowHooks main_window_hooks(shell::App& app, std::string page_script_te
   hooks.new_window = [&app, unprompted](const url::Url& requested, shell::Initiator initiator) {
     return new_window(app, requested, initiator, *unprompted, Throttle::Clock::now());
   };
-  hooks.page_process_ended = [&app, recovery = std::make_shared<PageRecovery>()](
-                                 shell::Window& window, const url::Url& page) {
-    page_process_ended(app, window, page, *recovery, PageRecovery::Clock::now());
+  auto errors = std::make_shared<PageErrors>();
+  hooks.page_process_ended = [&app, errors](shell::Window& window, const url::Url& page,
+                                            shell::ReachedBy reached) {
+    page_process_ended(app, window, page, reached, *errors, PageRecovery::Clock::now());
+  };
+  hooks.load_failed = [&app, errors](shell::Window& window, const shell::LoadFailure& failure) {
+    return load_failed(app, window, failure, *errors);
+  };
+  hooks.error_page = [&app, errors](shell::Window& window, shell::ErrorPageAction action) {
+    error_page_action(app, window, action, *errors);
   };
   return hooks;
 }

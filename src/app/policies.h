@@ -4,8 +4,6 @@
 // in Current; hand the page script to pages of known installations).
 #pragma once
 
-#include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,42 +47,22 @@ shell::NewWindowResponse new_window(shell::App& app, const url::Url& requested,
 // - a load started or was redirected: a page of a known installation
 //   becomes `last`; a tenant handover, while the page it comes from (Current)
 //   belongs to a known installation, learns the target installation; then
-//   the address becomes Current;
+//   the address becomes Current; a start page's load records the route in
+//   its fragment (StartRoute);
 // - a load was abandoned: the page still shown becomes Current again;
 // - a load finished: a page of a known installation gets the page-script
 //   text evaluated.
 void page_load(shell::App& app, shell::Window& window, shell::PageLoad event,
                const url::Url& address, const std::string& page_script_text);
 
-// What the main window does when the process of its page ends abnormally:
-// it reloads the page once; when the same page's process ends again within a
-// few seconds, it shows the start page with the list instead; when even that
-// ends at once, it leaves the window alone rather than loop.
-class PageRecovery {
- public:
-  using Clock = std::chrono::steady_clock;
-  static constexpr Clock::duration AGAIN_WITHIN = std::chrono::seconds(5);
-  enum class Step { reload, show_start_page, leave };
-
-  // `page` is the address the window showed or was loading.
-  Step next(const std::string& page, Clock::time_point now);
-
- private:
-  std::string page_;
-  std::optional<Clock::time_point> last_;
-  int in_a_row_ = 0;
-};
-
-void page_process_ended(shell::App& app, shell::Window& window, const url::Url& page,
-                        PageRecovery& recovery, PageRecovery::Clock::time_point now);
-
 // "window.__TOLVA_APP__ = " and the compact JSON {"platform","version"},
 // ";\n", then the script unchanged.
 std::string page_script_text(std::string_view platform, std::string_view version,
                              std::string_view script);
 
-// The navigation, page-load, new-window and process-ended hooks of the
-// window "main"; the download hook is left for the caller to set.
+// The navigation, page-load, new-window, load-failed, error-page and
+// process-ended hooks of the window "main"; the download hook is left for
+// the caller to set.
 shell::WindowHooks main_window_hooks(shell::App& app, std::string page_script_text);
 
 }  // namespace app

@@ -25,29 +25,48 @@ void route(shell::App& app, const url::Url& link) {
   }
 }
 
-void show_start(shell::App& app, const std::string& route) {
+namespace {
+
+void leave_waiting(shell::App& app, const std::string& route) {
   if (auto* pending = app.state<PendingLink>()) {
     auto route_lock = pending->route.lock();
     // A poisoned lock keeps what it holds; the route can then still arrive
     // through the fragment.
     if (!route_lock.poisoned()) *route_lock = route;
   }
+  if (auto* shown = app.state<StartRoute>()) *shown->route.lock() = route;  // poisoned or not
+}
 
-  auto window = app.window("main");
-  if (!window) return;
-
+url::Url start_page_with(const std::optional<std::string>& route) {
   auto start_page = url::parse(config::START_PAGE);
   if (!start_page) {
     std::fputs("static URL\n", stderr);
     std::exit(101);
   }
-  start_page->set_fragment(route);
+  if (route) start_page->set_fragment(*route);
+  return std::move(*start_page);
+}
+
+}  // namespace
+
+void show_start(shell::App& app, const std::string& route) {
+  leave_waiting(app, route);
+
+  auto window = app.window("main");
+  if (!window) return;
+  url::Url start_page = start_page_with(route);
 
   window->unminimize();
   window->set_focus();
   // The navigation happens after the caller (a navigation decision, a menu
   // event, the setup step) has returned.
-  app.spawn([window, target = std::move(*start_page)] { window->navigate(target); });
+  app.spawn([window, target = std::move(start_page)] { window->navigate(target); });
+}
+
+void load_start_page(shell::App& app, shell::Window& window,
+                     const std::optional<std::string>& route) {
+  if (route) leave_waiting(app, *route);
+  window.navigate(start_page_with(route));
 }
 
 void on_app_links(shell::App& app, const std::string& payload) {

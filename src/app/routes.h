@@ -2,6 +2,7 @@
 // bringing the window "main" to the front on the start page with that route.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "shell/shell.h"
@@ -17,6 +18,12 @@ void route(shell::App& app, const url::Url& link);
 // window "main" and navigates it (from a background task) to the start page
 // with the route as fragment.
 void show_start(shell::App& app, const std::string& route);
+
+// Leaves the route waiting in PendingLink and has the window navigate to the
+// start page with the route as fragment, or to the plain start page for no
+// route; the window is neither un-minimised nor focused.
+void load_start_page(shell::App& app, shell::Window& window,
+                     const std::optional<std::string>& route);
 
 // The app-link listener: a JSON array of absolute addresses; routes the first.
 void on_app_links(shell::App& app, const std::string& payload);

@@ -13,6 +13,8 @@
 #include "app/permissions.h"
 #include "app/routes.h"
 #include "app/state.h"
+#include "app/trust.h"
+#include "certificates/trusted.h"
 #include "config/config.h"
 #include "installations/store.h"
 #include "menu/menu.h"
@@ -33,6 +35,10 @@ common::Result<void> setup(shell::App& app) {
   // The store is there before the window exists, so its first page load and
   // the start page's first commands find it.
   app.states().manage(installations::Store::load(app.config_dir()));
+  // The certificates the person trusted hold before the first load: a start
+  // on an installation with its own certificate opens it at once.
+  app.states().manage(certificates::Store::load(app.config_dir()));
+  apply_trusted_certificates(app);
 
   if (auto window = open_main_window(app); !window) return window;
 
@@ -65,6 +71,7 @@ int start(shell::BuildShell build_shell) {
   builder.services.push_back({shell::Builder::Service::opener, {}});
   builder.manage(std::make_shared<Current>());
   builder.manage(std::make_shared<PendingLink>());
+  builder.manage(std::make_shared<StartRoute>());
   builder.command_handler = dispatch;
   builder.setup = setup;
   builder.permissions = permission_policy;

@@ -16,6 +16,13 @@ struct PendingLink {
   common::Guarded<std::optional<std::string>> route;
 };
 
+// The route the start page in the window "main" was last shown with
+// ("switch", "pair?…"), or none for a plain start page: a start page whose
+// process dies comes back with it, so that it shows what it showed.
+struct StartRoute {
+  common::Guarded<std::optional<std::string>> route;
+};
+
 // The address of the page whose load started last in the window "main".
 struct Current {
   common::Guarded<std::optional<url::Url>> address;

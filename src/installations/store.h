@@ -13,6 +13,7 @@
 
 #include "common/guarded.h"
 #include "installations/installations.h"
+#include "storage/kept_file.h"
 
 namespace installations {
 
@@ -55,34 +56,16 @@ class Store {
   const std::optional<std::filesystem::path>& path() const { return path_; }
 
  private:
-  // What becomes of the file found at start before the first write: a file
-  // that was read and refused is copied to installations.json.bak (the
-  // bytes are at hand, and a link to it stays a link), one that could not be
-  // read, or was too large to, is renamed to it.
-  struct Keep {
-    std::optional<std::string> refused_bytes;
-    bool move_aside = false;
-  };
-
-  Store(std::optional<std::filesystem::path> path, Installations record, Keep keep);
+  Store(std::optional<storage::KeptFile> file, Installations record);
 
   // Writes the record to the file, replacing it atomically. Called with the
   // lock held; failures are ignored (the record in memory stays).
   void save(const Installations& record);
 
-  // Keeps the file found at start beside it, once. False while that fails:
-  // the file then must not be overwritten.
-  bool keep_found_file();
-
-  // Says on stderr, once in the process's life, that changes stay in memory
-  // because the path holds something that must not be replaced.
-  void say_kept_in_memory(const std::filesystem::path& blocked);
-
   const std::optional<std::filesystem::path> path_;
   common::Guarded<Installations> data_;
   // Guarded by the lock of `data_`.
-  Keep keep_;
-  bool said_kept_in_memory_ = false;
+  std::optional<storage::KeptFile> file_;
 };
 
 }  // namespace installations

@@ -118,6 +118,81 @@ struct DownloadRow {
   std::optional<std::chrono::milliseconds> leaves_after;
 };
 
+// Why a load of the top document failed, as far as the app tells them apart.
+enum class LoadError {
+  cancelled,       // stopped, or given up for another load
+  interrupted,     // became a download, or a policy kept it from going on
+  refused,         // the server refused the connection
+  reset,           // the connection broke off
+  host_not_found,  // the name of the host could not be resolved
+  timed_out,       // the server did not answer in time
+  blocked_port,    // the engine never connects to this port
+  tls,             // the server's certificate was not accepted
+  other,
+};
+
+// What is wrong with a certificate that was not accepted.
+struct TlsProblems {
+  bool unknown_authority = false;  // not issued by an authority the system knows
+  bool other_host = false;         // issued for another host name
+  bool not_yet_valid = false;
+  bool expired = false;
+  bool revoked = false;
+  bool insecure = false;  // an algorithm that is no longer safe
+  bool other = false;
+
+  friend bool operator==(const TlsProblems&, const TlsProblems&) = default;
+};
+
+// A server's certificate as the app shows and keeps it.
+struct Certificate {
+  std::string pem;
+  std::vector<std::uint8_t> sha256;  // of the DER form
+  std::string subject;
+  std::string issuer;
+  // Seconds since the epoch (UTC); absent where the certificate says nothing
+  // the shell could read.
+  std::optional<std::int64_t> not_before;
+  std::optional<std::int64_t> not_after;
+};
+
+// A load of a window's top document that failed before anything replaced
+// the page shown.
+struct LoadFailure {
+  url::Url address;  // the address that was being loaded
+  LoadError error = LoadError::other;
+  // For LoadError::tls: what is wrong, and the certificate the server sent
+  // for this very load.
+  TlsProblems problems;
+  std::optional<Certificate> certificate;
+};
+
+// How the page of a window was asked for: a plain request, or a form's
+// submission, whose request a reload would send again.
+enum class ReachedBy { request, form };
+
+// What a person can do on the app's error page.
+enum class ErrorPageAction { retry, list, trust };
+
+// The app's error page, which the window shows in place of its page: in the
+// place of the page at `address` (which stays the page shown as far as the
+// app's books go), until another page commits in the window. Its buttons
+// report to the window's error-page hook; nothing a page does can reach them.
+struct ErrorPage {
+  url::Url address;
+  std::string title;
+  std::string place;  // the address as the person reads it
+  std::vector<std::string> paragraphs;
+  // Label and value, such as the facts of a certificate.
+  std::vector<std::pair<std::string, std::string>> details;
+  struct Button {
+    ErrorPageAction action;
+    std::string label;
+  };
+  // In order; the first takes the keyboard focus.
+  std::vector<Button> buttons;
+};
+
 // A window with its webview. Every request may be made from any thread; the
 // backend carries it out on the main thread, and its outcome is not reported
 // back: the app ignores the outcome of each of these.
@@ -133,6 +208,9 @@ class Window {
   virtual void reload() = 0;
   virtual void set_zoom(double factor) = 0;
   virtual void set_cookie(const Cookie& cookie) = 0;
+  // Shows the app's error page over the view in place of its page (replacing
+  // one shown already). A reload while it shows is the page's retry.
+  virtual void show_error_page(ErrorPage page) = 0;
 };
 
 // The hooks of a window; each runs on the main thread.
@@ -153,7 +231,15 @@ struct WindowHooks {
   // The process that renders the window's page ended abnormally, with the
   // page at this address shown or loading; the page is gone until something
   // loads it again.
-  std::function<void(Window&, const url::Url&)> page_process_ended;
+  std::function<void(Window&, const url::Url&, ReachedBy)> page_process_ended;
+  // The load of the top document failed before it replaced the page. true:
+  // the hook has the window show an error page in place of the page at the
+  // failed address, which stays the page being shown; false: the page shown
+  // before stays, and page_load hears that the load was abandoned.
+  std::function<bool(Window&, const LoadFailure&)> load_failed;
+  // A person pressed a button of the error page the window shows (or asked
+  // for a reload while it showed: retry).
+  std::function<void(Window&, ErrorPageAction)> error_page;
 };
 
 struct WindowOptions {
@@ -262,6 +348,10 @@ class App {
   // calling worker until it is closed. true only for the confirming button.
   // The dialog is modal to the window "main" while that window is open.
   virtual bool show_dialog(const Dialog& dialog) = 0;
+
+  // The network session accepts exactly this certificate (PEM) from the
+  // host, from now until the process ends, whatever else is wrong with it.
+  virtual void trust_certificate(const std::string& host, const std::string& pem) = 0;
 
   // The app's per-user configuration directory and the Downloads folder.
   virtual std::optional<std::filesystem::path> config_dir() = 0;

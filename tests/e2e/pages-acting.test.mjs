@@ -5,7 +5,7 @@
 // types an address into the start page. So the app must judge the page
 // actually loading, tell the top document from its frames, pass windows
 // opened without a click to its policy, and bring back a page whose process
-// died.
+// died (or, when it dies again soon, say so on the error page).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -13,6 +13,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
 import { typeAddress } from './support/pointer.mjs';
+import { clickText, errorPageShown } from './support/widgets.mjs';
 import {
   haveBinary, Session, testBinary, waitFor, startPageReady, href, at, settled, holds,
 } from './support/session.mjs';
@@ -185,17 +186,22 @@ describe('pages that act by themselves', { skip }, () => {
     assert.equal(await href(app), `${team}/fragile`);
   });
 
-  test('a page whose process dies again at once gives way to the list', async () => {
+  // The window reloaded a page by itself in the test before: another page
+  // that dies soon after is not reloaded again, whatever its address.
+  test('another page whose process dies soon after gives way to the error page', async () => {
     const frame = crashingFrame(session.root);
     server.route('/team/broken', page('Broken', '', frame), NO_STORE);
 
     await openLeadingTo(`${team}/broken`);
-    await waitFor(() => server.requestsTo('/team/broken').length === 2,
-      { what: 'the page to be loaded again' });
+    const shown = await errorPageShown(app);
+    assert.equal(shown.title, 'Die Seite ist abgestürzt.');
+    assert.deepEqual(shown.buttons, ['Erneut versuchen', 'Zur Liste']);
+    await holds(async () => server.requestsTo('/team/broken').length === 1, 1500,
+      'loaded once, not again by itself');
+    // The list is a click away.
+    await clickText(session, app, 'Zur Liste');
     await at(app, START_PAGE);
     await startPageReady(app);
-    // The list stays: the start page does not open the last installation.
     await holds(async () => (await href(app)) === START_PAGE, 1500, 'the start page stays');
-    assert.equal(server.requestsTo('/team/broken').length, 2, 'loaded once and reloaded once');
   });
 });

@@ -6,19 +6,16 @@
 // the logo keeps a light rim; and under a list of 40 a message of the add
 // form comes into view.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { promisify } from 'node:util';
 import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 
 import { capture } from './support/picture.mjs';
 import { typeText } from './support/pointer.mjs';
 import { haveBinary, Session, startPageReady, testBinary, waitFor } from './support/session.mjs';
-import { clickWindow, locate, pressKeys } from './support/widgets.mjs';
+import { clickWindow, mainXid, pressKeys, shrink } from './support/widgets.mjs';
 
-const run = promisify(execFile);
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 
@@ -30,21 +27,6 @@ const SECURE = 'https://127.0.0.1:8101';
 function writeInstallations(session, record) {
   fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
   fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
-}
-
-// The X window of the main window: the one that draws the menu bar.
-async function mainXid(app) {
-  const [place] = await locate(app, 'Ansicht');
-  if (!place) throw new Error('the menu bar is not on screen');
-  return String(place.xid);
-}
-
-// The person makes the window as small as it goes; GTK keeps the page's
-// minimum of 400 x 600.
-async function shrink(session, app) {
-  await run('xdotool', ['windowsize', await mainXid(app), '300', '300'], { env: session.env });
-  await waitFor(async () => (await app.eval('return [innerWidth, innerHeight].join()')) === '400,600',
-    { what: 'the page at 400 x 600' });
 }
 
 // Where the page's top-left corner lies in the main window: below the menu

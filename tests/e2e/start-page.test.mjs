@@ -13,6 +13,7 @@ import { InstallationServer } from './support/installation-server.mjs';
 import { clickElement, typeAddress } from './support/pointer.mjs';
 import { haveBinary, Session, testBinary, waitFor, startPageReady, at } from './support/session.mjs';
 import { TlsFront } from './support/tls-front.mjs';
+import { clickText, errorPage, errorPageShown, locate } from './support/widgets.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const artifacts = path.resolve(import.meta.dirname, '../artifacts');
@@ -156,9 +157,10 @@ describe('the start page', { skip }, () => {
 
   test('a plain start opens the listed standard installation, else the last', async () => {
     const other = `${server.origin}/other`;
+    const closed = await InstallationServer.closedPort();
     const cases = [
       { standard: other, opens: other },
-      { standard: 'http://127.0.0.1:9/gone', opens: team },
+      { standard: `http://127.0.0.1:${closed}/gone`, opens: team },
     ];
     for (const { standard, opens } of cases) {
       writeInstallations(session, { list: [team, other], last: team, standard });
@@ -171,23 +173,31 @@ describe('the start page', { skip }, () => {
 
   // The window keeps the start page out of sight while it opens the
   // installation; whatever the load comes to, something must appear. An
-  // installation that cannot be reached leaves the list on screen.
-  test('a plain start shows the page it opens, or the list when that cannot be reached', async () => {
-    const gone = 'http://127.0.0.1:9/gone';
+  // installation that cannot be reached (a port where nothing listens: one
+  // the engine blocks, such as 9, would fail before any connection) shows
+  // the app's error page, with the list a click away.
+  test('a plain start shows the page it opens, or the error page when that cannot be reached', async () => {
+    const closed = await InstallationServer.closedPort();
+    const gone = `http://127.0.0.1:${closed}/gone`;
     const cases = [
       { address: team, shows: team },
-      { address: gone, shows: START_PAGE, list: ['127.0.0.1:9/gone'] },
+      { address: gone, error: `Keine Verbindung zu 127.0.0.1:${closed}` },
     ];
-    for (const { address, shows, list } of cases) {
+    for (const { address, shows, error } of cases) {
       writeInstallations(session, { list: [address], last: address, standard: null });
       const started = await session.launchAlone();
-      await waitFor(async () => (await started.eval(
-        'return location.href + " " + document.visibilityState')) === `${shows} visible`,
-      { what: `${shows} to be shown` });
-      if (list) {
-        await waitFor(() => started.eval('return !document.body.hidden'),
-          { what: 'the start page to show itself' });
-        assert.deepEqual((await rows(started)).map(([name]) => name), list);
+      if (shows) {
+        await waitFor(async () => (await started.eval(
+          'return location.href + " " + document.visibilityState')) === `${shows} visible`,
+        { what: `${shows} to be shown` });
+        assert.equal((await errorPage(started)).shown, false);
+      } else {
+        const page = await errorPageShown(started);
+        assert.equal(page.title, error);
+        assert.equal(page.address, address);
+        await clickText(session, started, 'Zur Liste');
+        await startPageReady(started);
+        assert.deepEqual((await rows(started)).map(([name]) => name), [`127.0.0.1:${closed}/gone`]);
       }
       await started.quit();
     }
@@ -203,6 +213,22 @@ describe('the start page', { skip }, () => {
     assert.equal(await started.eval('return performance.timeOrigin'), loaded);
     assert.equal(
       await started.eval("return document.querySelectorAll('#installations li').length"), 2);
+    await started.quit();
+  });
+
+  // The start page promises "Die App speichert kein Passwort.": WebKit's
+  // sign-in sheet must not offer to remember one.
+  test('an installation that asks for a sign-in gets no box to remember the password', async () => {
+    server.route('/signed', 'Anmeldung nötig',
+      { 'www-authenticate': 'Basic realm="Tolva"', 'content-type': 'text/plain' }, 401);
+    writeInstallations(session, { list: [], last: null, standard: null });
+    const started = await session.launchAlone();
+    await startPageReady(started);
+    await typeAddress(session, started, `${server.origin}/signed`);
+    await waitFor(async () => (await locate(started, 'Authentication Required')).length === 1,
+      { what: 'the sign-in sheet' });
+    assert.equal((await locate(started, 'Password')).length, 1);
+    assert.deepEqual(await locate(started, 'Remember password'), []);
     await started.quit();
   });
 

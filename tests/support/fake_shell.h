@@ -36,6 +36,12 @@ struct FakeWindow : shell::Window {
     calls.push_back("set_cookie");
   }
 
+  void show_error_page(shell::ErrorPage page) override {
+    std::lock_guard lock(mutex);
+    calls.push_back("error_page " + page.address.href());
+    error_pages.push_back(std::move(page));
+  }
+
   void record(std::string call) {
     std::lock_guard lock(mutex);
     calls.push_back(std::move(call));
@@ -49,6 +55,7 @@ struct FakeWindow : shell::Window {
   std::vector<std::string> calls;
   std::vector<double> zooms;
   std::vector<shell::Cookie> cookies;
+  std::vector<shell::ErrorPage> error_pages;
   shell::WindowOptions options;  // as created through create_window
 
  private:
@@ -132,6 +139,11 @@ struct FakeApp : shell::App {
     return dialog_answer;
   }
 
+  void trust_certificate(const std::string& host, const std::string& pem) override {
+    std::lock_guard lock(mutex);
+    trusted_certificates.emplace_back(host, pem);
+  }
+
   std::optional<std::filesystem::path> config_dir() override { return config_directory; }
   std::optional<std::filesystem::path> download_dir() override { return download_directory; }
   std::size_t download_name_limit() override { return name_limit; }
@@ -157,6 +169,7 @@ struct FakeApp : shell::App {
   bool fail_create_window = false;
   std::vector<shell::Dialog> dialogs;
   bool dialog_answer = false;
+  std::vector<std::pair<std::string, std::string>> trusted_certificates;  // host, PEM
   std::optional<std::filesystem::path> config_directory;
   std::optional<std::filesystem::path> download_directory;
   std::size_t name_limit = 255;  // NAME_MAX on Linux

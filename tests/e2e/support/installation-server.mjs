@@ -19,11 +19,24 @@ export class InstallationServer {
   // Listens on 127.0.0.1 unless another loopback address is given: cookies
   // ignore the port, so a site that must not share the installations'
   // cookies needs a host of its own (127.0.0.2, for instance, or ::1).
-  static async start({ host = '127.0.0.1' } = {}) {
+  // A port may be given: a server that comes up where nothing listened.
+  static async start({ host = '127.0.0.1', port = 0 } = {}) {
     const server = new InstallationServer();
     server.host = host;
-    await server.#listen();
+    await server.#listen(port);
     return server;
+  }
+
+  // A port on the host where nothing listens: taken from the system and
+  // given back at once, so that a connection to it is refused (unlike a port
+  // the engine blocks before it connects, such as 9).
+  static async closedPort(host = '127.0.0.1') {
+    const probe = http.createServer();
+    probe.listen(0, host);
+    await new Promise((resolve) => probe.once('listening', resolve));
+    const { port } = probe.address();
+    await new Promise((resolve) => probe.close(resolve));
+    return port;
   }
 
   // Serves `body` for the path with the given headers. A function as body
@@ -65,7 +78,7 @@ export class InstallationServer {
     return this.requests.filter((request) => request.path.startsWith(prefix));
   }
 
-  async #listen() {
+  async #listen(port) {
     this.#server = http.createServer((request, response) => {
       const address = new URL(request.url, this.origin);
       this.requests.push({
@@ -97,7 +110,7 @@ export class InstallationServer {
       response.end(`<!doctype html><html><head><title>Installation ${address.pathname}</title></head>` +
         `<body><h1>Installation</h1><p id="path">${address.pathname}</p></body></html>`);
     });
-    this.#server.listen(0, this.host);
+    this.#server.listen(port, this.host);
     await new Promise((resolve) => this.#server.once('listening', resolve));
     this.port = this.#server.address().port;
   }

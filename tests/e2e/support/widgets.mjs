@@ -1,6 +1,7 @@
 // The app's own widgets as a person meets them: texts drawn on screen that
-// the pointer can click (menu bar titles, menu items, dialog buttons), the
-// dialogs that are open, and keys pressed on the session's display.
+// the pointer can click (menu bar titles, menu items, dialog and error page
+// buttons), the dialogs that are open, the window's error page, and keys
+// pressed on the session's display.
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
@@ -54,6 +55,21 @@ export async function clickWindow(session, app, x, y) {
   await xdotool(session, 'mousemove', '--window', String(place.xid), String(x), String(y), 'click', '1');
 }
 
+// The X window of the main window: the one that draws the menu bar.
+export async function mainXid(app) {
+  const [place] = await locate(app, 'Ansicht');
+  if (!place) throw new Error('the menu bar is not on screen');
+  return String(place.xid);
+}
+
+// The person makes the main window as small as it goes; GTK keeps the
+// page's minimum of 400 x 600.
+export async function shrink(session, app) {
+  await xdotool(session, 'windowsize', await mainXid(app), '300', '300');
+  await waitFor(async () => (await app.eval('return [innerWidth, innerHeight].join()')) === '400,600',
+    { what: 'the page at 400 x 600' });
+}
+
 export async function pressKeys(session, keys) {
   await xdotool(session, 'key', keys);
 }
@@ -64,3 +80,14 @@ export const dialogs = (app) => answer(app, { op: 'dialogs' });
 // Presses the button of the dialog at that index of `dialogs`.
 export const pressDialogButton = (app, index, button) =>
   answer(app, { op: 'dialog-button', index, button });
+
+// What the window's error page shows: {shown, dark, title, place,
+// paragraphs, details (labels and values in turn), buttons, focused,
+// address}.
+export const errorPage = (app, window = 'main') => answer(app, { op: 'error-page', window });
+
+// Waits until the window's error page shows, and answers what it shows.
+export const errorPageShown = (app, what = 'the error page') => waitFor(async () => {
+  const page = await errorPage(app);
+  return page.shown && page;
+}, { what });

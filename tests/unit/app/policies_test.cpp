@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "addresses.h"
 #include "fake_shell.h"
 #include "installations/store.h"
 
@@ -24,11 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-url::Url parse(const std::string& text) {
-  auto parsed = url::parse(text);
-  if (!parsed) throw std::invalid_argument("test address does not parse: " + text);
-  return *parsed;
-}
+using app_test::failure_at;
+using app_test::parse;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -449,8 +447,17 @@ TEST_F(PoliciesTest, MainWindowHooksCarryTheScriptText) {
   EXPECT_FALSE(hooks.navigation(parse("mailto:x@example.org"), shell::Initiator::person));
   EXPECT_EQ(hooks.new_window(parse("https://b.example/"), shell::Initiator::person),
             shell::NewWindowResponse::allow);
-  hooks.page_process_ended(*window, parse("https://a.example/app"));
+  hooks.page_process_ended(*window, parse("https://a.example/app"), shell::ReachedBy::request);
   EXPECT_EQ(window->take_calls(), Strings{"reload"});
+  // The hooks share one window's books: the next crash, soon after, is no
+  // first one.
+  hooks.page_process_ended(*window, parse("https://a.example/app#x"), shell::ReachedBy::request);
+  EXPECT_EQ(window->take_calls(), Strings{"error_page https://a.example/app#x"});
+  hooks.error_page(*window, shell::ErrorPageAction::retry);
+  EXPECT_EQ(window->take_calls(), Strings{"navigate https://a.example/app#x"});
+  EXPECT_TRUE(hooks.load_failed(
+      *window, failure_at("https://a.example/app/y", shell::LoadError::refused)));
+  EXPECT_EQ(window->take_calls(), Strings{"error_page https://a.example/app/y"});
 }
 
 // The hooks share one share between navigations and new windows: a page
@@ -473,42 +480,6 @@ TEST_F(PoliciesTest, MainWindowHooksBoundAFloodOfThePagesOwnRequests) {
   EXPECT_EQ(hooks.new_window(parse("https://b.example/click"), shell::Initiator::person),
             shell::NewWindowResponse::allow);
   EXPECT_EQ(app.opened_urls, (Strings{"mailto:flood0@example.org", "https://other.example/click"}));
-}
-
-// When a page's process keeps dying, the window reloads it once, then shows
-// the list, then gives up rather than loop; a quiet spell or another page
-// starts over.
-TEST_F(PoliciesTest, APageWhoseProcessEndsIsReloadedOnceThenTheListShows) {
-  using namespace std::chrono_literals;
-  app::PageRecovery recovery;
-  const auto start = app::PageRecovery::Clock::time_point{} + 1h;
-  // The start page comes to the front with the list waiting for it.
-  const Strings list = {"unminimize", "set_focus", "navigate app://localhost/index.html#switch"};
-  struct Case {
-    std::chrono::milliseconds at;
-    const char* page;
-    Strings calls;
-  };
-  const Case cases[] = {
-      {0ms, "https://a.example/app/x", {"reload"}},
-      {2s, "https://a.example/app/x", list},
-      {3s, "app://localhost/index.html#switch", {"reload"}},
-      {4s, "app://localhost/index.html#switch", list},
-      {6s, "app://localhost/index.html#switch", {}},
-      // Ten seconds without an end: the next one is a first one again.
-      {16s, "https://a.example/app/x", {"reload"}},
-      // Another page dying soon after is a first one too.
-      {18s, "https://b.example/", {"reload"}},
-      {30s, "https://b.example/", {"reload"}},
-      {34s, "https://b.example/", list},
-  };
-  for (const auto& c : cases) {
-    app::page_process_ended(app, *window, parse(c.page), recovery, start + c.at);
-    app.run_tasks();
-    EXPECT_EQ(window->take_calls(), c.calls) << c.at.count() << " " << c.page;
-  }
-  EXPECT_EQ(pending_route(), "switch");
-  EXPECT_TRUE(file_unchanged());
 }
 
 TEST(PageScriptText, PrefixesTheScriptWithTheGlobal) {

@@ -11,6 +11,8 @@
 
 #include "shell/gtk/application/paths.h"
 #include "shell/gtk/hook_call.h"
+#include "shell/gtk/main_thread.h"
+#include "shell/gtk/web/certificates.h"
 
 namespace shell::gtk {
 namespace {
@@ -54,6 +56,16 @@ AppCore::AppCore(Builder builder, config::Config config, std::vector<std::string
       process_arguments_(std::move(process_arguments)),
       invoke_key_(random_key()),
       runtime_(WORKERS) {}
+
+void AppCore::trust_certificate(const std::string& host, const std::string& pem) {
+  // The session belongs to the main thread; start-up calls this there, so
+  // the certificate holds before the first load.
+  auto allow = [this, host, pem] { allow_certificate(web_data_.session.get(), host, pem); };
+  if (main_thread::is_current())
+    allow();
+  else
+    main_thread::post(std::move(allow));
+}
 
 std::optional<std::filesystem::path> AppCore::config_dir() {
   return paths::config_dir(environment("XDG_CONFIG_HOME"), home(), config_.settings.identifier);

@@ -57,6 +57,7 @@ class AppCore final : public App {
   Result<void> open_path(const std::string& path) override;
   bool executable_content(const std::filesystem::path& file) override;
   bool show_dialog(const Dialog& dialog) override;
+  void trust_certificate(const std::string& host, const std::string& pem) override;
   std::optional<std::filesystem::path> config_dir() override;
   std::optional<std::filesystem::path> download_dir() override;
   std::size_t download_name_limit() override;

@@ -12,6 +12,7 @@
 #include "shell/gtk/control/widget_ops.h"
 #include "shell/gtk/downloads/download_bar.h"
 #include "shell/gtk/main_thread.h"
+#include "shell/gtk/web/certificates.h"
 #include "shell/gtk/window/window.h"
 #include "shell/gtk/window/window_facts.h"
 
@@ -91,15 +92,9 @@ Json download_rows(GtkWindowHandle& window) {
 // accepts exactly that certificate for exactly that host, as a person would
 // after checking it.
 Json trust_certificate(AppCore& app, const Json& request) {
-  const std::string pem = request.value("pem", std::string());
-  const std::string host = request.value("host", std::string());
-  if (!app.web_data().session || host.empty()) return failure("no session or no host");
-  ErrorSlot error;
-  auto certificate = GObjectPtr<GTlsCertificate>::adopt(
-      g_tls_certificate_new_from_pem(pem.c_str(), static_cast<gssize>(pem.size()), error.out()));
-  if (!certificate) return failure(error.message());
-  webkit_network_session_allow_tls_certificate_for_host(app.web_data().session.get(),
-                                                        certificate.get(), host.c_str());
+  if (!allow_certificate(app.web_data().session.get(), request.value("host", std::string()),
+                         request.value("pem", std::string())))
+    return failure("no session, no host or no certificate");
   return success(nullptr);
 }
 
@@ -135,6 +130,11 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
     auto window = find(app, request);
     if (!window) return reply(failure("no such window"));
     return reply(success(download_rows(*window)));
+  }
+  if (op == "error-page") {
+    auto window = find(app, request);
+    if (!window) return reply(failure("no such window"));
+    return reply(success(error_page(*window)));
   }
   if (op == "menu") {
     app.deliver_menu_event(request.value("id", std::string()));

@@ -6,6 +6,7 @@
 
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
 #include <string>
 #include <vector>
@@ -155,6 +156,41 @@ Json locate(const Json& request) {
 }
 
 }  // namespace
+
+// What the window's error page shows: its texts by their part, its buttons
+// in order, the one with the keyboard focus, and whether it is dark.
+Json error_page(GtkWindowHandle& window) {
+  GtkWidget* root = window.error_page();
+  if (!root || !gtk_widget_get_visible(root)) return Json{{"shown", false}};
+  Json page{{"shown", true},
+            {"dark", static_cast<bool>(gtk_widget_has_css_class(root, "dark"))},
+            {"paragraphs", Json::array()},
+            {"details", Json::array()},
+            {"buttons", Json::array()},
+            {"focused", nullptr}};
+  // The address the view stands at beneath the page.
+  const char* address = webkit_web_view_get_uri(window.view());
+  page["address"] = address ? address : "";
+  GtkWidget* focus = gtk_window_get_focus(window.gtk_window());
+  walk(root, [&](GtkWidget* widget) {
+    if (GTK_IS_BUTTON(widget)) {
+      const std::string label = button_label(widget);
+      page["buttons"].push_back(label);
+      if (widget == focus) page["focused"] = label;
+      return false;
+    }
+    if (!GTK_IS_LABEL(widget)) return true;
+    const std::string text = gtk_label_get_text(GTK_LABEL(widget));
+    if (gtk_widget_has_css_class(widget, "title")) page["title"] = text;
+    if (gtk_widget_has_css_class(widget, "place")) page["place"] = text;
+    if (gtk_widget_has_css_class(widget, "paragraph")) page["paragraphs"].push_back(text);
+    if (gtk_widget_has_css_class(widget, "detail-label") ||
+        gtk_widget_has_css_class(widget, "detail-value"))
+      page["details"].push_back(text);
+    return true;
+  });
+  return page;
+}
 
 bool run_widget_op(AppCore& app, const std::string& op, const Json& request,
                    const std::function<void(Json)>& reply) {

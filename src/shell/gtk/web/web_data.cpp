@@ -43,6 +43,9 @@ common::Result<WebData> make_web_data(const config::Config& config,
   const std::filesystem::path cookie_file = data_dir / "cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  // The app keeps no password: WebKit's sign-in sheet then offers no box
+  // to remember one, and the session keeps a sign-in for its own life only.
+  webkit_network_session_set_persistent_credential_storage_enabled(data.session.get(), FALSE);
 
   if (config.settings.global_script_api)
     for (std::string_view source : config.global_scripts)

@@ -81,6 +81,8 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 
 }  // namespace
 
+void reveal_now(WebKitWebView* view) { show(view); }
+
 void reveal_when_settled(GtkWindowHandle& window) {
   WebKitWebView* view = window.view();
   auto* reveal = new Reveal;

@@ -12,4 +12,8 @@ namespace shell::gtk {
 // web process. Call it before the window is presented.
 void reveal_when_settled(GtkWindowHandle& window);
 
+// Shows a view that is still kept out of sight at once (the app's error
+// page is about to stand in its place); nothing for any other view.
+void reveal_now(WebKitWebView* view);
+
 }  // namespace shell::gtk

@@ -5,9 +5,12 @@
 
 #include "config/permissions.h"
 #include "shell/gtk/application/app_core.h"
+#include "shell/gtk/hook_call.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/web/cookies.h"
+#include "shell/gtk/window/error_page.h"
 #include "shell/gtk/window/icon.h"
+#include "shell/gtk/window/page_request.h"
 #include "shell/gtk/window/permissions.h"
 #include "shell/gtk/window/process_choice.h"
 #include "shell/gtk/window/view_reveal.h"
@@ -122,6 +125,7 @@ std::shared_ptr<GtkWindowHandle> assemble(AppCore& app, std::string label, Windo
   const GtkWindowHandle::Layout layout = lay_out(window, view);
 
   handle->attach(window, view, std::move(content), layout, min_size);
+  follow_page_requests(view);
   connect_process_choice(*handle);
   connect_view_signals(*handle);
   connect_permission_signals(*handle);
@@ -156,6 +160,7 @@ void GtkWindowHandle::detach() {
   view_.reset();
   content_.reset();
   layout_ = {};
+  error_page_ = nullptr;
   window_ = nullptr;
 }
 
@@ -206,7 +211,18 @@ void GtkWindowHandle::eval(const std::string& script) {
 }
 
 void GtkWindowHandle::reload() {
-  request([](GtkWindowHandle& self) { webkit_web_view_reload(self.view()); });
+  request([](GtkWindowHandle& self) {
+    // While the error page shows, reloading is trying again, as its button
+    // does: the address it stands for, not the page beneath.
+    if (error_page_shown(self) && self.hooks().error_page)
+      call_hook([&] { self.hooks().error_page(self, ErrorPageAction::retry); });
+    else
+      webkit_web_view_reload(self.view());
+  });
+}
+
+void GtkWindowHandle::show_error_page(ErrorPage page) {
+  request([page = std::move(page)](GtkWindowHandle& self) { gtk::show_error_page(self, page); });
 }
 
 void GtkWindowHandle::set_zoom(double factor) {

@@ -35,6 +35,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   void reload() override;
   void set_zoom(double factor) override;
   void set_cookie(const Cookie& cookie) override;
+  void show_error_page(ErrorPage page) override;
 
   // Main thread only.
   AppCore& app() const { return app_; }
@@ -49,6 +50,10 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   GtkOverlay* page_area() const { return layout_.page_area; }
   GtkBox* bottom_bars() const { return layout_.bottom_bars; }
   std::optional<Size> min_inner_size() const { return min_inner_size_; }
+  // The error page's widgets (error_page.h), once it was shown; owned by
+  // the page area.
+  GtkWidget* error_page() const { return error_page_; }
+  void set_error_page(GtkWidget* widget) { error_page_ = widget; }
 
   // The widgets that hold the view: bars above and below, and the overlay
   // around the view itself. All belong to the window.
@@ -87,6 +92,20 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
     bool committed = false;
     // The address of the page that the view shows, once one has committed.
     std::optional<std::string> shown;
+    // The error page's blank page is about to load, or is loading: its load
+    // is no page of its own for the hooks.
+    bool placeholder_expected = false;
+    bool placeholder = false;
+    // The view's web process ended and nothing has been loaded since.
+    bool process_gone = false;
+    // The certificate that the server sent for a load that failed with it,
+    // held until the failure itself is reported.
+    struct Tls {
+      std::string address;
+      GObjectPtr<GTlsCertificate> certificate;
+      GTlsCertificateFlags flags{};
+    };
+    std::optional<Tls> tls;
   };
   TopDocumentLoad& top_load() { return top_load_; }
 
@@ -109,6 +128,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   // oldest out, which then count as the page's own.
   std::deque<std::pair<std::string, Initiator>> navigations_;
   TopDocumentLoad top_load_;
+  GtkWidget* error_page_ = nullptr;
 };
 
 // Builds a window with its view from the options, registers it with the app

@@ -1,15 +1,20 @@
 // The view's signals as the window's hooks see them: navigation and
 // new-window decisions, responses the view cannot show (downloads), page
-// loads of the top document, WebKit's request for a new view, and the end of
-// the page's process.
+// loads of the top document and their failures, WebKit's request for a new
+// view, and the end of the page's process.
 #include <libsoup/soup.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "shell/gtk/application/app_core.h"
 #include "shell/gtk/application/memory_trim.h"
 #include "shell/gtk/hook_call.h"
+#include "shell/gtk/web/certificates.h"
+#include "shell/gtk/window/error_page.h"
+#include "shell/gtk/window/load_failure.h"
+#include "shell/gtk/window/page_request.h"
 #include "shell/gtk/window/window.h"
 
 namespace shell::gtk {
@@ -143,6 +148,21 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (!window.hooks().page_load) return;
   auto& load = window.top_load();
   const char* uri = webkit_web_view_get_uri(view);
+  if (event == WEBKIT_LOAD_STARTED) {
+    load.process_gone = false;
+    load.tls.reset();
+    // The error page's blank page stands for the failed address, which the
+    // hooks heard of already; it is no load of its own.
+    load.placeholder = std::exchange(load.placeholder_expected, false);
+    if (load.placeholder) return;
+  }
+  if (load.placeholder) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      load.committed = true;
+      load.shown = uri ? uri : "";
+    }
+    return;
+  }
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       load.reported.reset();
@@ -152,6 +172,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
       report_loading(window, PageLoad::redirected, uri);
       return;
     case WEBKIT_LOAD_COMMITTED:
+      // Another page took the place of the error page.
+      hide_error_page(window);
       // A page restored from the history cache, or one that no resource
       // load brought (about:blank), is first heard of here.
       report_loading(window, PageLoad::started, uri);
@@ -169,15 +191,51 @@ void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource,
                               WebKitURIRequest* request, gpointer data) {
   auto& window = *static_cast<GtkWindowHandle*>(data);
   if (!window.hooks().page_load || resource != webkit_web_view_get_main_resource(view)) return;
+  const auto& load = window.top_load();
+  if (load.placeholder || load.placeholder_expected) return;
   report_loading(window, PageLoad::started, webkit_uri_request_get_uri(request));
 }
 
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, char*, GError*, gpointer data) {
+// The certificate comes with a signal of its own, right before the failure
+// (which WebKit reports because this handler leaves it unhandled).
+gboolean on_load_failed_with_tls_errors(WebKitWebView*, char* uri, GTlsCertificate* certificate,
+                                        GTlsCertificateFlags errors, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  window.top_load().tls = GtkWindowHandle::TopDocumentLoad::Tls{
+      uri ? uri : "", GObjectPtr<GTlsCertificate>::retain(certificate), errors};
+  return FALSE;
+}
+
+// The failure as the load-failed hook hears of it: for a certificate that
+// was not accepted, with the certificate the server sent for this load.
+LoadFailure failure_of(GtkWindowHandle& window, url::Url address, const char* uri,
+                       const GError* error) {
+  LoadFailure failure{std::move(address), load_error_of(error), {}, std::nullopt};
+  auto& tls = window.top_load().tls;
+  if (tls && tls->address == (uri ? uri : "")) {
+    failure.error = LoadError::tls;
+    failure.problems = tls_problems(tls->flags);
+    if (tls->certificate) failure.certificate = certificate_facts(tls->certificate.get());
+  }
+  tls.reset();
+  return failure;
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, char* uri, GError* error,
+                        gpointer data) {
   auto& window = *static_cast<GtkWindowHandle*>(data);
   auto& load = window.top_load();
+  if (window.hooks().load_failed) {
+    if (auto address = url::parse(uri ? uri : "")) {
+      const LoadFailure failure = failure_of(window, std::move(*address), uri, error);
+      // The app's error page stands in the failed page's place, which stays
+      // the page being shown; WebKit's own page is not wanted.
+      if (call_hook(false, [&] { return window.hooks().load_failed(window, failure); }))
+        return TRUE;
+    }
+  }
   // Only a failure before the commit leaves the old page in place (a
-  // download, a cancelled or refused load); WebKit may still show an error
-  // page for it, which then reports as a load of its own.
+  // download, a cancelled or refused load).
   if (window.hooks().page_load && event == WEBKIT_LOAD_STARTED && load.shown) {
     load.reported.reset();
     report(window, PageLoad::abandoned, *load.shown);
@@ -185,17 +243,19 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, char*, GError*, g
   return FALSE;
 }
 
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer data) {
   auto& window = *static_cast<GtkWindowHandle*>(data);
   if (!window.hooks().page_process_ended || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   // The page the view showed or was loading; the view may forget it soon.
   auto& load = window.top_load();
-  const char* uri = webkit_web_view_get_uri(window.view());
+  const char* uri = webkit_web_view_get_uri(view);
   auto page = url::parse(uri && *uri ? std::string(uri) : load.reported.value_or(""));
   load = {};
+  load.process_gone = true;
   if (!page) return;
-  call_hook([&] { window.hooks().page_process_ended(window, *page); });
+  const ReachedBy reached = page_reached_by(view);
+  call_hook([&] { window.hooks().page_process_ended(window, *page, reached); });
 }
 
 }  // namespace
@@ -206,6 +266,9 @@ void connect_view_signals(GtkWindowHandle& window) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), &window);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &window);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &window);
+  if (window.hooks().load_failed)
+    g_signal_connect(view, "load-failed-with-tls-errors",
+                     G_CALLBACK(on_load_failed_with_tls_errors), &window);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &window);
   if (window.hooks().page_load)
     g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load_started), &window);

@@ -1,6 +1,6 @@
 // Whole-file reading and atomic replacement on POSIX file descriptors, so
 // that no failure throws and every step's result can be checked.
-#include "installations/file_io.h"
+#include "storage/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <system_error>
 
-namespace installations {
+namespace storage {
 namespace {
 
 namespace fs = std::filesystem;
@@ -219,4 +219,4 @@ void remove_stale_temporaries(const fs::path& path) {
   if (target && target->path != path) remove_stale_temporaries_beside(target->path);
 }
 
-}  // namespace installations
+}  // namespace storage

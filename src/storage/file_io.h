@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace installations {
+namespace storage {
 
 struct FileRead {
   enum class Status {
@@ -54,4 +54,4 @@ bool move_aside(const std::filesystem::path& path, const std::filesystem::path& 
 // the file (a second launch hands over before it would).
 void remove_stale_temporaries(const std::filesystem::path& path);
 
-}  // namespace installations
+}  // namespace storage
