@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ unit tests (also under AddressSanitizer and
 # UndefinedBehaviorSanitizer), the JavaScript tests, the end-to-end tests of
-# the real app under Xvfb and the checks of its Debian package. Installs what
+# the real app under Xvfb (with the shipped optimised build, then once more
+# with both sanitizers) and the checks of its Debian package. Installs what
 # is missing first.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -32,8 +33,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$logs/configure.log" || 
 cmake --build build -j"$jobs" >"$logs/build.log" 2>&1 || { cat "$logs/build.log"; exit 1; }
 grep -E 'warning:' "$logs/build.log" || true
 
-step "build with sanitizers (unit tests only)"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_GTK=OFF \
+step "build with sanitizers (the app and the unit tests)"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_GTK=ON \
   -DTOLVA_BUILD_BENCH=OFF >"$logs/configure-sanitize.log" || { cat "$logs/configure-sanitize.log"; exit 1; }
 cmake --build build-sanitize -j"$jobs" >"$logs/build-sanitize.log" 2>&1 || { cat "$logs/build-sanitize.log"; exit 1; }
 
@@ -54,6 +55,19 @@ else
   echo "no JavaScript tests" | tee "$logs/node.log"
 fi
 
+# The same end-to-end tests against the sanitizer build: a memory fault or
+# undefined behaviour in the shell ends the app with its report, and the test
+# that caused it fails with the report (tests/e2e/support/session.mjs sets
+# the sanitizers' options and gives the slower app more time).
+step "end-to-end tests with sanitizers"
+e2e_tests=$(find tests/e2e -name '*.test.mjs' 2>/dev/null | sort)
+if [[ -n "$e2e_tests" ]]; then
+  TOLVA_BUILD_DIR="$root/build-sanitize" node --test --test-reporter=spec $e2e_tests 2>&1 | tee "$logs/node-sanitize.log"
+  [[ ${PIPESTATUS[0]} -eq 0 ]] || failed=1
+else
+  echo "no end-to-end tests" | tee "$logs/node-sanitize.log"
+fi
+
 step "Debian package (built, checked, and as root installed, started and removed)"
 tests/package/package.sh 2>&1 | tee "$logs/package.log"
 [[ ${PIPESTATUS[0]} -eq 0 ]] || failed=1
@@ -69,4 +83,5 @@ grep -E 'tests passed|tests failed out of' "$logs/ctest.log" | sed 's/^/ctest: /
 grep -E '^package: ' "$logs/package.log" || echo "package: FAILED"
 cat "$logs/fuzz-summary.log"
 grep -E '^(ℹ|#) (tests|pass|fail|skipped)' "$logs/node.log" | sed 's/^/node: /' || true
+grep -E '^(ℹ|#) (tests|pass|fail|skipped)' "$logs/node-sanitize.log" | sed 's/^/node with sanitizers: /' || true
 exit $failed

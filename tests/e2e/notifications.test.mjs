@@ -77,7 +77,10 @@ describe('notifications of installation pages', { skip }, () => {
     added.route('/', page('Neu', `
       await report('permission', Notification.permission);
       await report('query', (await navigator.permissions.query({ name: 'notifications' })).state);
-      new Notification('Neu dabei', { body: 'Willkommen' });`));
+      new Notification('Neu dabei', { body: 'Willkommen' });
+      // A replacement at once, before the desktop can have answered.
+      new Notification('Neu dabei', { body: 'Willkommen, Anna', tag: 'welcome' });
+      new Notification('Neu dabei', { body: 'Willkommen, Anna und Ben', tag: 'welcome' });`));
 
     fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
     fs.writeFileSync(session.installationsFile(),
@@ -158,5 +161,14 @@ describe('notifications of installation pages', { skip }, () => {
     assert.deepEqual(added.reported(), { permission: 'granted', query: 'granted' });
     const welcome = await service.waitForNotify('Neu dabei');
     assert.equal(welcome.hints['x-kde-origin-name'], new URL(added.origin).host);
+
+    // A notification replaced at once by its tag is updated in place too.
+    const replacement = await waitFor(() => service.notified().find((call) => call.body === 'Willkommen, Anna und Ben'),
+      { what: 'the replacing notification' });
+    const replaced = service.notified().find((call) => call.body === 'Willkommen, Anna');
+    assert.ok(replaced, 'the first of the pair reached the desktop');
+    assert.equal(replacement.replaces_id, replaced.id);
+    await holds(() => !service.calls.some((call) => call.call === 'CloseNotification' && call.id === replaced.id),
+      1000, 'the replaced notification is updated, not closed');
   });
 });

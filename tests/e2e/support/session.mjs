@@ -9,11 +9,80 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { afterEach } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 
 export const buildDir = process.env.TOLVA_BUILD_DIR ?? path.resolve(import.meta.dirname, '../../../build');
 export const testBinary = path.join(buildDir, 'src/app/tolva-testing');
 export const haveBinary = fs.existsSync(testBinary);
+
+// A build with AddressSanitizer and UndefinedBehaviorSanitizer
+// (TOLVA_SANITIZE), as its CMake cache says.
+export const sanitized = (() => {
+  try {
+    return /^TOLVA_SANITIZE:BOOL=ON$/m.test(fs.readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8'));
+  } catch {
+    return false;
+  }
+})();
+
+// A sanitizer build answers about three times slower, and its start takes
+// several seconds of the main thread: every wait and every period in which
+// something must not happen stretches by this factor, so that a check keeps
+// its strength instead of giving up too early or passing too soon.
+export const slowdown = sanitized ? 3 : 1;
+
+// The environment of a sanitizer build. A report ends the app at once, with
+// its stack (UBSan prints none unless asked), and the test fails on it.
+// Leak detection stays off: the tests end most launches with SIGTERM, where
+// no leak check runs, and a suppression for GLib would match every
+// allocation of ours, since all of it happens below GLib's main loop; the
+// unit tests check the core for leaks. GTK draws with cairo instead of GL:
+// under AddressSanitizer's allocator, Mesa's shader compiler kept the main
+// thread busy for ten seconds and more at every start, and the renderer is
+// not ours to check.
+const SANITIZER_ENV = {
+  ASAN_OPTIONS: 'detect_leaks=0:halt_on_error=1',
+  UBSAN_OPTIONS: 'halt_on_error=1:print_stacktrace=1',
+  GSK_RENDERER: 'cairo',
+};
+
+// The report of AddressSanitizer or UndefinedBehaviorSanitizer in a
+// program's output, from its first line to the end, or null.
+export function sanitizerReport(output) {
+  const start = output.search(/^(=+\n)?==\d+==ERROR: \w+Sanitizer|^.*:\d+:\d+: runtime error: /m);
+  return start < 0 ? null : output.slice(start);
+}
+
+// The sanitizer reports in the output of the programs that no test has
+// failed for yet, marked as reported now.
+function newReports(programs) {
+  const reports = [];
+  for (const program of programs) {
+    const report = sanitizerReport(program.output);
+    if (report && !program.reported) {
+      program.reported = true;
+      reports.push(`${program.name} (pid ${program.child.pid}) printed:\n${report}`);
+    }
+  }
+  return reports.length ? new Error(`sanitizer report\n${reports.join('\n')}`) : null;
+}
+
+// The sessions under way. After each test of a test file (the benchmarks
+// use sessions too, outside the test runner), a sanitizer report that one of
+// their app processes printed fails that test, also when the test did not
+// talk to the app any more after the fault; a session that stops fails on
+// the reports that came since.
+const running = new Set();
+if (process.argv[1]?.endsWith('.test.mjs')) {
+  afterEach(() => {
+    const error = newReports([...running].flatMap((session) => session.programs));
+    if (error) throw error;
+  });
+}
+
+// The app ended while a test still talked to it: waits give up at once.
+export class AppEnded extends Error {}
 
 // Starts a process and resolves with the first line it prints on the given fd.
 async function firstLine(command, args, fd = 1) {
@@ -37,16 +106,17 @@ async function firstLine(command, args, fd = 1) {
 // operation answers at once, or once the page's script has run, so an answer
 // that takes longer was lost (a script whose page went away), and a waitFor
 // of 20 s has time to ask again.
-const REQUEST_TIMEOUT = 5000;
+const REQUEST_TIMEOUT = 5000 * slowdown;
 
 export async function waitFor(check, { timeout = 20000, interval = 100, what = 'condition' } = {}) {
-  const end = Date.now() + timeout;
+  const end = Date.now() + timeout * slowdown;
   let last;
   for (;;) {
     try {
       last = await check();
       if (last) return last;
     } catch (error) {
+      if (error instanceof AppEnded) throw error;
       last = error;
     }
     if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${last})`);
@@ -70,7 +140,7 @@ export const settled = (app, window = 'main') => waitFor(
 // Fails if the check turns false at any time within the period: for things
 // that must not happen, where there is no event to wait for.
 export async function holds(check, milliseconds, what) {
-  const end = Date.now() + milliseconds;
+  const end = Date.now() + milliseconds * slowdown;
   while (Date.now() < end) {
     assert.ok(await check(), what);
     await delay(100);
@@ -103,6 +173,8 @@ export class Session {
   #xvfb;
   #dbus;
   apps = [];
+  // Every app process of the session: the apps and the second launches.
+  programs = [];
   env = {};
 
   async #start() {
@@ -130,7 +202,9 @@ export class Session {
       NO_AT_BRIDGE: '1',
       WEBKIT_DISABLE_COMPOSITING_MODE: '1',
       LANG: 'C.UTF-8',
+      ...(sanitized ? SANITIZER_ENV : {}),
     };
+    running.add(this);
   }
 
   #runtimeDir() {
@@ -192,6 +266,7 @@ export class Session {
     });
     const app = new RunningApp(child, socket);
     this.apps.push(app);
+    this.programs.push(app);
     if (waitForWindow) {
       await app.connect();
       await waitFor(async () => (await app.windows()).some((w) => w.label === 'main'), { what: 'window main' });
@@ -208,19 +283,20 @@ export class Session {
 
   // A second launch: a process that ends on its own.
   async launchSecond(args = []) {
-    const child = spawn(testBinary, args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
-    let output = '';
-    child.stdout.on('data', (d) => (output += d));
-    child.stderr.on('data', (d) => (output += d));
-    const [code] = await once(child, 'exit');
-    return { code, output };
+    const second = new RunningApp(spawn(testBinary, args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] }));
+    this.programs.push(second);
+    const code = await second.exited;
+    return { code, output: second.output };
   }
 
   async stop() {
     for (const app of this.apps) await app.stop();
+    running.delete(this);
     this.#dbus?.kill();
     this.#xvfb?.kill();
     fs.rmSync(this.root, { recursive: true, force: true });
+    const error = newReports(this.programs);
+    if (error) throw error;
   }
 
   async screenshot(file) {
@@ -234,23 +310,45 @@ export class Session {
 export class RunningApp {
   output = '';
   exitCode = null;
+  name = path.basename(testBinary);
+  // Whether a test has already failed for the sanitizer report in the output.
+  reported = false;
   #socket;
   #pending = new Map();
   #lastSerial = 0;
   #buffer = '';
   #connection;
+  #outputComplete;
 
   constructor(child, socket) {
     this.child = child;
     this.#socket = socket;
     child.stdout.on('data', (d) => (this.output += d));
     child.stderr.on('data', (d) => (this.output += d));
-    this.exited = once(child, 'exit').then(([code]) => (this.exitCode = code));
+    const closed = once(child, 'close');
+    // The exit code, or the signal that ended the app.
+    this.exited = once(child, 'exit').then(([code, signal]) => (this.exitCode = code ?? signal));
+    // Requests fail once the app has ended, after what it printed last (a
+    // sanitizer report above all) has come through the pipe; its web
+    // processes may hold the pipe open a little longer.
+    this.#outputComplete = this.exited.then(() => Promise.race([closed, delay(1000)]));
+    this.#outputComplete.then(() => {
+      for (const { reject } of this.#pending.values()) reject(this.ended());
+      this.#pending.clear();
+    });
+  }
+
+  // The error for a request to the app that has ended, with the sanitizer
+  // report where it printed one (so the test that caused it fails with it at
+  // once), else with the end of its output.
+  ended() {
+    const report = sanitizerReport(this.output);
+    return new AppEnded(`the app ended with ${this.exitCode}:\n${report ?? this.output.slice(-4000)}`);
   }
 
   async connect() {
     this.#connection = await waitFor(() => new Promise((resolve) => {
-      if (this.exitCode !== null) throw new Error(`app ended with ${this.exitCode}: ${this.output}`);
+      if (this.exitCode !== null) throw this.ended();
       const connection = net.createConnection(this.#socket);
       connection.once('connect', () => resolve(connection));
       connection.once('error', () => resolve(null));
@@ -264,7 +362,7 @@ export class RunningApp {
         this.#buffer = this.#buffer.slice(end + 1);
         const answer = JSON.parse(line);
         // An answer that comes after its request was given up is dropped.
-        this.#pending.get(answer.serial)?.(answer);
+        this.#pending.get(answer.serial)?.resolve(answer);
       }
     });
   }
@@ -274,16 +372,23 @@ export class RunningApp {
   // holding the test (an answer can be lost when a page goes away under a
   // script), and waitFor tries again.
   request(message, { timeout = REQUEST_TIMEOUT } = {}) {
+    if (this.exitCode !== null) return this.#outputComplete.then(() => { throw this.ended(); });
     const serial = ++this.#lastSerial;
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
         this.#pending.delete(serial);
         reject(new Error(`no answer to ${message.op} within ${timeout} ms`));
       }, timeout);
-      this.#pending.set(serial, (answer) => {
-        clearTimeout(timer);
-        this.#pending.delete(serial);
-        resolve(answer);
+      this.#pending.set(serial, {
+        resolve: (answer) => {
+          clearTimeout(timer);
+          this.#pending.delete(serial);
+          resolve(answer);
+        },
+        reject: (error) => {
+          clearTimeout(timer);
+          reject(error);
+        },
       });
       this.#connection.write(JSON.stringify({ ...message, serial }) + '\n');
     });

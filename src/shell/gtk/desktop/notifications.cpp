@@ -7,10 +7,12 @@
 // replaces another (same key) reuses its desktop id, so that the desktop
 // updates it in place; the earlier one's withdrawal, which WebKit reports
 // just before, waits for the idle loop so that the replacement can take it
-// over.
+// over. A replacement that comes before the desktop has answered the
+// earlier Notify waits for that answer and takes the id over then.
 #include <gio/gio.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,6 +36,9 @@ struct DesktopNotifications {
     guint32 desktop_id = 0;  // 0 until Notify has answered
     bool withdrawn = false;  // withdrawn before Notify answered
     guint pending_close = 0; // the idle source of a withdrawal under way
+    // The replacement that came while Notify had not answered: it is sent,
+    // with this one's desktop id, once Notify has.
+    std::optional<AppCore::NotificationId> successor;
   };
 
   AppCore& app;
@@ -116,21 +121,48 @@ struct DesktopNotifications {
     auto& self = call->self;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
     auto found = self.entries.find(call->id);
-    if (!reply) {
-      // No service: the notification is gone for good.
-      if (found != self.entries.end()) self.forget(call->id);
+    guint32 desktop_id = 0;
+    if (reply) {
+      g_variant_get(reply, "(u)", &desktop_id);
+      g_variant_unref(reply);
+    }
+    if (found == self.entries.end()) return;
+    if (!found->second.withdrawn) {
+      if (reply) {
+        found->second.desktop_id = desktop_id;
+        self.by_desktop_id[desktop_id] = call->id;
+      } else {
+        // No service: the notification is gone for good.
+        self.forget(call->id);
+      }
       return;
     }
-    guint32 desktop_id = 0;
-    g_variant_get(reply, "(u)", &desktop_id);
-    g_variant_unref(reply);
-    if (found == self.entries.end()) return;
-    found->second.desktop_id = desktop_id;
-    self.by_desktop_id[desktop_id] = call->id;
-    if (found->second.withdrawn) {
-      self.close_on_desktop(desktop_id);
-      self.forget(call->id);
+    // Withdrawn meanwhile: the latest replacement that still stands takes
+    // the desktop id over, else the desktop's notification is closed.
+    auto next = found->second.successor;
+    self.forget(call->id);
+    while (next) {
+      auto& successor = self.entries.at(*next);
+      if (!successor.withdrawn) {
+        self.notify(*next, desktop_id);
+        return;
+      }
+      auto after = successor.successor;
+      self.forget(*next);
+      next = after;
     }
+    if (desktop_id) self.close_on_desktop(desktop_id);
+  }
+
+  // The earlier notification with the key that was withdrawn before Notify
+  // answered and has no replacement yet.
+  std::optional<AppCore::NotificationId> unanswered(const std::string& key) {
+    if (key.empty()) return std::nullopt;
+    for (auto& [id, entry] : entries) {
+      if (entry.notification.key == key && entry.withdrawn && !entry.desktop_id && !entry.successor)
+        return id;
+    }
+    return std::nullopt;
   }
 
   // The earlier notification with the key whose withdrawal still waits: the
@@ -149,7 +181,21 @@ struct DesktopNotifications {
   AppCore::NotificationId send(DesktopNotification notification) {
     const AppCore::NotificationId id = next_id++;
     if (!connection) return id;
-    const guint32 replaces = take_over(notification.key);
+    auto earlier = unanswered(notification.key);
+    const guint32 replaces = earlier ? 0 : take_over(notification.key);
+    entries[id].notification = std::move(notification);
+    if (earlier)
+      entries.at(*earlier).successor = id;
+    else
+      notify(id, replaces);
+    return id;
+  }
+
+  // Sends the entry's Notify, in place of the desktop's notification
+  // `replaces` unless that is 0.
+  void notify(AppCore::NotificationId id, guint32 replaces) {
+    Entry& entry = entries.at(id);
+    const DesktopNotification& notification = entry.notification;
     const auto& settings = app.config().settings;
 
     GVariantBuilder actions;
@@ -167,8 +213,6 @@ struct DesktopNotifications {
         "(susssasa{sv}i)", settings.product_name.c_str(), replaces, settings.identifier.c_str(),
         notification.title.c_str(), notification.body.c_str(), &actions, &hints, -1);
 
-    Entry& entry = entries[id];
-    entry.notification = std::move(notification);
     if (replaces) {
       entry.desktop_id = replaces;
       by_desktop_id[replaces] = id;
@@ -176,7 +220,6 @@ struct DesktopNotifications {
     g_dbus_connection_call(connection, SERVICE, PATH, INTERFACE, "Notify", parameters,
                            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notified,
                            new NotifyCall{*this, id});
-    return id;
   }
 
   struct PendingClose {
