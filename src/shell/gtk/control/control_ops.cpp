@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "shell/gtk/application/app_core.h"
+#include "shell/gtk/control/page_ops.h"
 #include "shell/gtk/control/widget_ops.h"
 #include "shell/gtk/downloads/download_bar.h"
 #include "shell/gtk/main_thread.h"
@@ -152,6 +153,7 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
     return;
   }
   if (run_widget_op(app, op, request, reply)) return;
+  if (run_page_op(app, op, request, reply)) return;
   reply(failure("unknown op \"" + op + "\""));
 }
 
