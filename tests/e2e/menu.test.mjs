@@ -23,7 +23,7 @@ const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const MENU_BAR = [
   { label: 'Tolva', items: ['Über Tolva', 'Nach Updates suchen …', 'Tolva ausblenden', 'Tolva beenden'] },
   { label: 'Installation', items: ['Installation wechseln …', 'Fenster schließen'] },
-  { label: 'Bearbeiten', items: ['Widerrufen', 'Wiederholen', 'Ausschneiden', 'Kopieren', 'Einsetzen', 'Alles auswählen'] },
+  { label: 'Bearbeiten', items: ['Widerrufen', 'Wiederholen', 'Ausschneiden', 'Kopieren', 'Einsetzen', 'Alles auswählen', 'Suchen …'] },
   { label: 'Ansicht', items: ['Neu laden', 'Zurück', 'Vorwärts', 'Vergrößern', 'Verkleinern', 'Originalgröße', 'Vollbild'] },
   { label: 'Fenster', items: ['Im Dock ablegen', 'Zoomen'] },
 ];

@@ -56,7 +56,9 @@ Json context_menu(AppCore& app, const Json& request) {
       g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     }
     auto* actions = static_cast<Json*>(g_object_get_data(view, LAST_MENU));
-    return success(actions ? *actions : Json(nullptr));
+    Json answer = actions ? *actions : Json(nullptr);
+    g_object_set_data(view, LAST_MENU, nullptr);  // frees the actions
+    return success(std::move(answer));
   }
   return failure("no such window");
 }

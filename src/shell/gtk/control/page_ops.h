@@ -2,9 +2,9 @@
 //   {"op":"spelling"}   whether the spell checker is on, and the languages
 //       it checks in (those it found a dictionary for)
 //   {"op":"context-menu","window":"main"}   the stock actions (WebKit's
-//       names, "spelling-guess" for instance) of the last context menu
-//       the window's view showed, or null while it has shown none; the
-//       first request starts watching the view
+//       names, "spelling-guess" for instance) of the context menu the
+//       window's view showed last, which is then forgotten; null while
+//       there is none. The first request starts watching the view.
 // Main thread.
 #pragma once
 

@@ -7,6 +7,18 @@ namespace {
 // A menu of the menu bar, or the page's context menu, is in use.
 bool in_menu(GtkWidget* widget) { return gtk_widget_get_ancestor(widget, GTK_TYPE_POPOVER); }
 
+// A menu outside the content shows, or is about to: it takes the focus as
+// it appears.
+bool menu_showing(GtkWidget* widget, GtkWidget* content) {
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (child == content) continue;
+    if (GTK_IS_POPOVER(child) && gtk_widget_get_visible(child)) return true;
+    if (menu_showing(child, content)) return true;
+  }
+  return false;
+}
+
 void on_focus_widget(GtkWindow*, GParamSpec*, gpointer data) {
   static_cast<FocusKeeper*>(data)->focus_moved();
 }
@@ -48,6 +60,7 @@ void FocusKeeper::restore() {
   pending_ = 0;
   GtkWidget* focus = gtk_window_get_focus(window_);
   if (focus && (in_menu(focus) || gtk_widget_is_ancestor(focus, content_.get()))) return;
+  if (menu_showing(GTK_WIDGET(window_), content_.get())) return;
   auto last = GObjectPtr<GtkWidget>::adopt(static_cast<GtkWidget*>(g_weak_ref_get(&last_)));
   const bool usable = last && gtk_widget_get_mapped(last.get()) &&
                       gtk_widget_is_ancestor(last.get(), content_.get());
