@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/gtk/application/app_core.h"
+#include "shell/gtk/menu/menubar.h"
 #include "shell/gtk/window/window.h"
 
 namespace shell::gtk {
