@@ -146,7 +146,12 @@ describe('find bar, title and spell checking', { skip }, () => {
   });
 
   test('a misspelled German word in a text field is marked, with WebKit\'s suggestions', async () => {
-    assert.deepEqual((await app.request({ op: 'spelling' })).value, { enabled: true, languages: ['de_DE'] });
+    // The checker is on once the pages of the start have loaded.
+    const spelling = await waitFor(async () => {
+      const { value } = await app.request({ op: 'spelling' });
+      return value.enabled && value;
+    }, { what: 'the spell checker' });
+    assert.deepEqual(spelling.languages, ['de_DE']);
     assert.equal(await contextMenu(app), null);
 
     await pressKeys(session, 'alt+Left');

@@ -3,14 +3,9 @@
 
 #include <glib/gstdio.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "shell/gtk/web/scheme.h"
-#include "shell/gtk/web/spelling_languages.h"
 
 namespace shell::gtk {
 namespace {
@@ -24,35 +19,6 @@ UserScriptPtr all_frames_script(std::string_view source, const char* world) {
             : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   return UserScriptPtr(script);
-}
-
-void set_spelling_languages(WebKitWebContext* context, const std::vector<std::string>& languages) {
-  std::vector<const char*> names;
-  for (const auto& language : languages) names.push_back(language.c_str());
-  names.push_back(nullptr);
-  webkit_web_context_set_spell_checking_languages(context, names.data());
-}
-
-// Spell checking in text fields, in the languages of the person's locale
-// that have a dictionary, else German. WebKit keeps, of the languages it is
-// given, those it found a dictionary for, and answers those.
-void check_spelling(WebKitWebContext* context) {
-  const auto wanted = locale_languages([](const char* name) -> std::optional<std::string> {
-    const char* value = g_getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
-  });
-  std::vector<std::string> installed;
-  if (!wanted.empty()) {
-    set_spelling_languages(context, wanted);
-    if (const char* const* loaded = webkit_web_context_get_spell_checking_languages(context))
-      for (; *loaded; ++loaded) installed.emplace_back(*loaded);
-  }
-  set_spelling_languages(context, spelling_languages(wanted, [&](const std::string& language) {
-                           return std::find(installed.begin(), installed.end(), language) !=
-                                  installed.end();
-                         }));
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
 }  // namespace
@@ -70,7 +36,6 @@ common::Result<WebData> make_web_data(const config::Config& config,
   WebData data;
   data.context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
   register_local_scheme(data.context.get(), config);
-  check_spelling(data.context.get());
 
   data.session = GObjectPtr<WebKitNetworkSession>::adopt(
       webkit_network_session_new(data_dir.c_str(), cache_dir.c_str()));

@@ -12,6 +12,7 @@
 #include "shell/gtk/application/memory_trim.h"
 #include "shell/gtk/hook_call.h"
 #include "shell/gtk/web/certificates.h"
+#include "shell/gtk/web/spell_checking.h"
 #include "shell/gtk/window/error_page.h"
 #include "shell/gtk/window/load_failure.h"
 #include "shell/gtk/window/page_request.h"
@@ -144,7 +145,10 @@ void report_loading(GtkWindowHandle& window, PageLoad kind, const char* address)
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& window = *static_cast<GtkWindowHandle*>(data);
-  if (event == WEBKIT_LOAD_FINISHED) trim_heap_soon(window.app().heap_trim_timer());
+  if (event == WEBKIT_LOAD_FINISHED) {
+    trim_heap_soon(window.app().heap_trim_timer());
+    check_spelling_soon(window.app().web_data());
+  }
   if (!window.hooks().page_load) return;
   auto& load = window.top_load();
   const char* uri = webkit_web_view_get_uri(view);
