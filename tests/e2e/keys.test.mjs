@@ -12,7 +12,9 @@ import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
-import { clickElement, typeAddress, typeText } from './support/pointer.mjs';
+import {
+  clickElement, openListedInstallation, typeAddress, typeText,
+} from './support/pointer.mjs';
 import {
   haveBinary, Session, settled, startPageReady, testBinary, waitFor,
 } from './support/session.mjs';
@@ -48,6 +50,14 @@ describe('keys and pointer gestures of the window', { skip }, () => {
   // The main window takes the keys again after another window that had
   // them closed: without a window manager, the click that would give it
   // the focus on a desktop is not enough, so the test hands it over.
+  // The installation's first page, and its second one through its link.
+  const first = () => openListedInstallation(session, app, server.origin);
+  const second = async () => {
+    await first();
+    await clickElement(session, app, '#next');
+    await waitFor(async () => (await path()) === '/two', { what: 'the second page' });
+    await settled(app);
+  };
   const focusMain = async () => {
     const [{ xid }] = await locate(app, 'Ansicht');
     await run('xdotool', ['windowfocus', '--sync', String(xid)], { env: session.env });
@@ -65,11 +75,9 @@ describe('keys and pointer gestures of the window', { skip }, () => {
     app = await session.launch();
     await startPageReady(app);
     // The person opens the installation from the start page, which makes
-    // it a known one, and follows its link.
+    // it a known one.
     await typeAddress(session, app, server.origin);
     await waitFor(async () => (await path()) === '/', { what: 'the installation' });
-    await clickElement(session, app, '#next');
-    await waitFor(async () => (await path()) === '/two', { what: 'the second page' });
   });
   after(async () => {
     await session?.stop();
@@ -77,6 +85,7 @@ describe('keys and pointer gestures of the window', { skip }, () => {
   });
 
   test('Control+R, F5 and Super+R reload the page', async () => {
+    await second();
     for (const keys of ['ctrl+r', 'F5', 'super+r']) {
       const loads = loadsOf('/two');
       await pressKeys(session, keys);
@@ -86,6 +95,7 @@ describe('keys and pointer gestures of the window', { skip }, () => {
   });
 
   test('Alt with the arrows, the Super forms and the side buttons step through the history', async () => {
+    await second();
     const steps = [
       ['alt+Left', '/'], ['alt+Right', '/two'],
       ['super+bracketleft', '/'], ['super+bracketright', '/two'],
@@ -135,8 +145,7 @@ describe('keys and pointer gestures of the window', { skip }, () => {
   });
 
   test('after a menu item chosen with the mouse or the keys, typing goes on in the page\'s field', async () => {
-    await pressKeys(session, 'alt+Left');
-    await waitFor(async () => (await path()) === '/', { what: 'the first page' });
+    await first();
     const field = () => app.eval("return document.getElementById('field').value");
     // The page has the keyboard's focus, in its field: what the person types
     // next goes there. (The menu gives it back as it closes, a moment after
@@ -194,6 +203,7 @@ describe('keys and pointer gestures of the window', { skip }, () => {
   });
 
   test('Control+W closes the focused window and leaves the others', async () => {
+    await first();
     await clickElement(session, app, '#popup');
     await waitFor(async () => (await app.windows()).some((window) => window.label === 'window-1' && window.focused),
       { what: 'the page\'s new window, focused' });

@@ -11,7 +11,9 @@ import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
 import { InstallationServer } from './support/installation-server.mjs';
-import { clickElement, typeAddress, typeText } from './support/pointer.mjs';
+import {
+  clickElement, openListedInstallation, typeAddress, typeText,
+} from './support/pointer.mjs';
 import {
   haveBinary, Session, settled, startPageReady, testBinary, waitFor,
 } from './support/session.mjs';
@@ -48,6 +50,9 @@ describe('find bar, title and spell checking', { skip }, () => {
   let session;
   let server;
   let app;
+  let startTitle;
+  // The installation's first page.
+  const first = () => openListedInstallation(session, app, server.origin);
   // A click into the field, which the page then focuses.
   const clickField = async (id) => {
     await clickElement(session, app, `#${id}`);
@@ -74,6 +79,12 @@ describe('find bar, title and spell checking', { skip }, () => {
     server.route('/writing', WRITING);
     app = await session.launch([], { env: { LANG: 'de_DE.UTF-8' } });
     await startPageReady(app);
+    startTitle = await title(app);
+    // The person opens the installation from the start page, which makes
+    // it a known one.
+    await typeAddress(session, app, server.origin);
+    await waitFor(async () => (await app.eval('return location.pathname')) === '/', { what: 'the installation' });
+    await settled(app);
   });
   after(async () => {
     await session?.stop();
@@ -81,8 +92,8 @@ describe('find bar, title and spell checking', { skip }, () => {
   });
 
   test('the window is titled after the page it shows, and "Tolva" on the start page', async () => {
-    assert.equal(await title(app), 'Tolva');
-    await typeAddress(session, app, server.origin);
+    assert.equal(startTitle, 'Tolva');
+    await first();
     await waitFor(async () => (await title(app)) === 'Start – Tolva', { what: 'the installation\'s title' });
 
     await open('renaming');
@@ -103,8 +114,7 @@ describe('find bar, title and spell checking', { skip }, () => {
   });
 
   test('Control+F finds, counts and steps through the matches; Escape closes the bar', async () => {
-    await clickElement(session, app, '#installations .item');
-    await waitFor(async () => (await app.eval('return location.pathname')) === '/', { what: 'the installation' });
+    await first();
     await open('find');
     const pageHeight = await app.eval('return innerHeight');
     const selected = () => app.eval('return getSelection().anchorNode?.parentElement?.id ?? null');
@@ -154,8 +164,7 @@ describe('find bar, title and spell checking', { skip }, () => {
     assert.deepEqual(spelling.languages, ['de_DE']);
     assert.equal(await contextMenu(app), null);
 
-    await pressKeys(session, 'alt+Left');
-    await waitFor(async () => (await app.eval('return location.pathname')) === '/', { what: 'the first page' });
+    await first();
     await open('writing');
     await clickField('text');
     await typeText(session, 'Rechtschreibfeler ');

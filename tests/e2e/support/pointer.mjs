@@ -4,7 +4,7 @@
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
-import { waitFor } from './session.mjs';
+import { settled, startPageReady, waitFor } from './session.mjs';
 import { clickWindow, pressKeys } from './widgets.mjs';
 
 const run = promisify(execFile);
@@ -46,4 +46,18 @@ export async function typeAddress(session, app, text) {
     async () => (await app.eval("return document.getElementById('address').value")) === text,
     { what: 'the typed text in the address field' });
   await pressKeys(session, 'Return');
+}
+
+// Opens the installation that the start page lists first, as a person
+// would: Control+Shift+O shows the start page with the list, and a click on
+// the installation opens it. Resolves once its page has loaded.
+export async function openListedInstallation(session, app, origin) {
+  await pressKeys(session, 'ctrl+shift+o');
+  await waitFor(async () => (await app.eval('return location.origin')) === 'app://localhost',
+    { what: 'the start page' });
+  await startPageReady(app);
+  await clickElement(session, app, '#installations .item');
+  await waitFor(async () => (await app.eval('return location.href')) === `${origin}/`,
+    { what: `the installation ${origin}` });
+  await settled(app);
 }
