@@ -156,9 +156,6 @@ describe('keys and pointer gestures of the window', { skip }, () => {
     await waitFor(async () => (await field()) === 'ab', { what: 'the typed text' });
 
     await clickText(session, app, 'Ansicht');
-    // The menu shows the Control form of an item's keys.
-    await waitFor(async () => (await locate(app, 'Ctrl+R')).length === 1, { what: 'Ctrl+R in the menu' });
-    assert.equal((await locate(app, 'Super+R')).length, 0);
     const before = await zoom();
     await clickText(session, app, 'Vergrößern');
     await waitFor(async () => (await zoom()) === zoomStep(before, 0.1), { what: 'the zoom step' });
@@ -178,6 +175,9 @@ describe('keys and pointer gestures of the window', { skip }, () => {
       // The menu selects its first item once it is on screen.
       await delay(300);
     }
+    // The menu shows the Control form of an item's keys.
+    assert.equal((await locate(app, 'Ctrl+R')).length, 1, 'Ctrl+R in the menu');
+    assert.equal((await locate(app, 'Super+R')).length, 0, 'no Super+R in the menu');
     for (let i = 0; i < 5; i++) {
       await pressKeys(session, 'Down');
       await delay(100);
@@ -215,8 +215,8 @@ describe('keys and pointer gestures of the window', { skip }, () => {
   test('Control+Q ends the app', async () => {
     await focusMain();
     await pressKeys(session, 'ctrl+q');
-    await app.exited;
-    assert.equal(app.exitCode, 0);
+    await Promise.race([app.exited, delay(20000)]);
+    assert.equal(app.exitCode, 0, 'the app ended with status 0');
   });
 });
 
