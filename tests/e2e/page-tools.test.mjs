@@ -195,6 +195,7 @@ describe('find bar, title and spell checking', { skip }, () => {
     await waitFor(async () => (await app.eval('return location.origin')) === 'app://localhost',
       { what: 'the start page' });
     await startPageReady(app);
+    await contextMenu(app);  // watching from here on
     await clickField('address');
     await typeText(session, 'Rechtschreibfeler');
     await clickElement(session, app, '#address', { at: { x: 30, y: 12 }, button: 3 });
