@@ -19,7 +19,7 @@ import {
   haveBinary, Session, settled, startPageReady, testBinary, waitFor,
 } from './support/session.mjs';
 import {
-  clickText, clickWindow, dialogs, locate, pressDialogButton, pressKeys,
+  clickText, clickWindow, dialogs, locate, pressDialogButton, pressKeys, theDialog,
 } from './support/widgets.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
@@ -192,10 +192,7 @@ describe('keys and pointer gestures of the window', { skip }, () => {
   test('Control+P opens the print dialog for the page', async () => {
     await inPage();
     await pressKeys(session, 'ctrl+p');
-    const [dialog] = await waitFor(async () => {
-      const open = await dialogs(app);
-      return open.length === 1 && open;
-    }, { what: 'the print dialog' });
+    const dialog = await theDialog(app, 'the print dialog');
     assert.equal(dialog.type, 'GtkPrintUnixDialog');
     assert.equal(dialog.parent, 'main');
     await pressDialogButton(app, 0, dialog.buttons.find((label) => /cancel|abbrechen/i.test(label)));

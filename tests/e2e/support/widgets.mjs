@@ -82,6 +82,15 @@ export async function pressKeys(session, keys) {
 // The open dialogs: {title, type, kind, texts, buttons, parent, modal}.
 export const dialogs = (app) => answer(app, { op: 'dialogs' });
 
+// Waits until exactly one dialog is open, and answers it.
+export async function theDialog(app, what) {
+  const [dialog] = await waitFor(async () => {
+    const open = await dialogs(app);
+    return open.length === 1 && open;
+  }, { what });
+  return dialog;
+}
+
 // Presses the button of the dialog at that index of `dialogs`.
 export const pressDialogButton = (app, index, button) =>
   answer(app, { op: 'dialog-button', index, button });

@@ -52,7 +52,9 @@ TEST(FindCount, NoMatchSaysSo) {
   run({{Step::search, 0, "Keine Treffer"}, {Step::next, 0, "Keine Treffer"}});
   // The page gained a match after a search that found none: the step
   // finds it.
-  run({{Step::search, 2, "1 von 2"}, {Step::search, 0, "Keine Treffer"}, {Step::next, 1, "1 von 1"}});
+  run({{Step::search, 2, "1 von 2"},
+       {Step::search, 0, "Keine Treffer"},
+       {Step::next, 1, "1 von 1"}});
 }
 
 TEST(FindCount, AnswersToAnEmptiedSearchAreForgotten) {

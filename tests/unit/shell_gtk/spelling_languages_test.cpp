@@ -34,8 +34,7 @@ TEST(LocaleLanguages, FromTheLocaleVariables) {
       {{{"LC_ALL", ""}, {"LC_MESSAGES", "it_IT.UTF-8"}, {"LANG", "de_DE"}}, {"it_IT"}},
       // LANGUAGE comes first, each language once.
       {{{"LANGUAGE", "de_DE:en_US"}, {"LANG", "en_US.UTF-8"}}, {"de_DE", "en_US"}},
-      {{{"LANGUAGE", "de_CH:de::en_GB.UTF-8"}, {"LANG", "de_CH.UTF-8"}},
-       {"de_CH", "de", "en_GB"}},
+      {{{"LANGUAGE", "de_CH:de::en_GB.UTF-8"}, {"LANG", "de_CH.UTF-8"}}, {"de_CH", "de", "en_GB"}},
       // The C locale names no language, and makes LANGUAGE count for nothing.
       {{{"LANG", "C.UTF-8"}}, {}},
       {{{"LANG", "POSIX"}}, {}},

@@ -5,23 +5,21 @@
 #include <webkit/webkit.h>
 
 #include "shell/gtk/application/app_core.h"
-#include "shell/gtk/window/window.h"
+#include "shell/gtk/control/replies.h"
 
 namespace shell::gtk::control {
 namespace {
 
 constexpr const char* LAST_MENU = "tolva-test-last-context-menu";
 
-Json failure(const std::string& error) { return Json{{"ok", false}, {"error", error}}; }
-Json success(Json value) { return Json{{"ok", true}, {"value", std::move(value)}}; }
-
 Json spelling(AppCore& app) {
   WebKitWebContext* context = app.web_data().context.get();
   Json languages = Json::array();
   if (const char* const* loaded = webkit_web_context_get_spell_checking_languages(context))
     for (; *loaded; ++loaded) languages.push_back(*loaded);
-  return Json{{"enabled", static_cast<bool>(webkit_web_context_get_spell_checking_enabled(context))},
-              {"languages", languages}};
+  return Json{
+      {"enabled", static_cast<bool>(webkit_web_context_get_spell_checking_enabled(context))},
+      {"languages", languages}};
 }
 
 std::string action_name(WebKitContextMenuAction action) {
@@ -47,20 +45,17 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, WebKitHit
 }
 
 Json context_menu(AppCore& app, const Json& request) {
-  const std::string label = request.value("window", std::string("main"));
-  for (auto& window : app.windows()) {
-    if (window->label() != label || !window->open()) continue;
-    GObject* view = G_OBJECT(window->view());
-    if (!g_object_get_data(view, "tolva-test-watched")) {
-      g_object_set_data(view, "tolva-test-watched", view);
-      g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-    }
-    auto* actions = static_cast<Json*>(g_object_get_data(view, LAST_MENU));
-    Json answer = actions ? *actions : Json(nullptr);
-    g_object_set_data(view, LAST_MENU, nullptr);  // frees the actions
-    return success(std::move(answer));
+  auto window = requested_window(app, request);
+  if (!window) return failure("no such window");
+  GObject* view = G_OBJECT(window->view());
+  if (!g_object_get_data(view, "tolva-test-watched")) {
+    g_object_set_data(view, "tolva-test-watched", view);
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   }
-  return failure("no such window");
+  auto* actions = static_cast<Json*>(g_object_get_data(view, LAST_MENU));
+  Json answer = actions ? *actions : Json(nullptr);
+  g_object_set_data(view, LAST_MENU, nullptr);  // frees the actions
+  return success(std::move(answer));
 }
 
 }  // namespace

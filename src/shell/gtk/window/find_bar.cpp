@@ -17,7 +17,9 @@ void on_search_changed(GtkSearchEntry*, gpointer data) { bar(data).search(); }
 void on_next(GtkSearchEntry*, gpointer data) { bar(data).step(FindCount::Step::next); }
 void on_previous(GtkSearchEntry*, gpointer data) { bar(data).step(FindCount::Step::previous); }
 void on_stop(GtkSearchEntry*, gpointer data) { bar(data).close(); }
-void on_found(WebKitFindController*, guint total, gpointer data) { bar(data).answered(true, total); }
+void on_found(WebKitFindController*, guint total, gpointer data) {
+  bar(data).answered(true, total);
+}
 void on_not_found(WebKitFindController*, gpointer data) { bar(data).answered(false, 0); }
 
 // Shift+Enter: the field's own Enter ("activate") takes no modifier.

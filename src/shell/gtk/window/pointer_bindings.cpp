@@ -29,7 +29,8 @@ bool choose(GtkEventController* controller, PointerGesture::Kind kind, gpointer 
     if (binding.gesture != PointerGesture{kind, modifiers}) continue;
     char* name = nullptr;
     GVariant* target = nullptr;
-    if (!g_action_parse_detailed_name(binding.action.c_str(), &name, &target, nullptr)) return false;
+    if (!g_action_parse_detailed_name(binding.action.c_str(), &name, &target, nullptr))
+      return false;
     gtk_widget_activate_action_variant(gtk_event_controller_get_widget(controller), name, target);
     g_free(name);
     if (target) g_variant_unref(target);
@@ -71,8 +72,9 @@ void connect_pointer_bindings(GtkWindowHandle& window) {
     add_before_the_page(view, GTK_EVENT_CONTROLLER(click));
   }
   // Whole steps only, so that a touchpad's many small ones zoom as a wheel.
-  GtkEventController* scroll = gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
-      GTK_EVENT_CONTROLLER_SCROLL_VERTICAL | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
+  GtkEventController* scroll =
+      gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
+          GTK_EVENT_CONTROLLER_SCROLL_VERTICAL | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
   g_signal_connect(scroll, "scroll", G_CALLBACK(on_scroll), &window);
   add_before_the_page(view, scroll);
 }
