@@ -61,6 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description_lines}")  # CPack puts the s
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION ${package_section})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The spell checker of text fields falls back to German where the locale's
+# languages have no dictionary.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-de-de")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Files and folders as Debian expects them whatever the builder's umask.

@@ -19,10 +19,13 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 # The tests besides: clang for the fuzz targets (its runtime follows below),
-# the headless session of the end-to-end tests, and the package checks.
+# the headless session of the end-to-end tests (with a German keyboard
+# layout, a small window manager and the German dictionary of the spell
+# checker), and the package checks.
 if [[ $mode != app ]]; then
   packages+=(
-    clang xvfb xauth dbus dbus-bin xdotool imagemagick
+    clang xvfb xauth dbus dbus-bin xdotool imagemagick x11-xkb-utils xkb-data x11-utils evilwm
+    hunspell-de-de
     dpkg-dev file lintian desktop-file-utils xdg-utils hicolor-icon-theme gtk-update-icon-cache
   )
 fi

@@ -11,8 +11,21 @@
 #include "app/policies.h"
 #include "common/platform.h"
 #include "config/config.h"
+#include "config/permissions.h"
 
 namespace app {
+namespace {
+
+// The product name as a literal; it must agree with the configured one.
+constexpr std::string_view PRODUCT = "Tolva";
+
+}  // namespace
+
+std::string main_window_title(const url::Url& page, std::string_view page_title) {
+  // The start page's own title is the product's name already.
+  if (page_title.empty() || config::request_origin(page.href()).local) return std::string(PRODUCT);
+  return std::string(page_title) + " – " + std::string(PRODUCT);
+}
 
 common::Result<void> open_main_window(shell::App& app) {
   std::string script = page_script_text(common::PLATFORM, app.package_version().text(),
@@ -22,7 +35,7 @@ common::Result<void> open_main_window(shell::App& app) {
   options.label = "main";
   options.url = std::string(config::START_PAGE);
   options.hooks = main_window_hooks(app, std::move(script));
-  options.title = "Tolva";
+  options.title = std::string(PRODUCT);
   options.inner_size = {1280, 860};
   options.min_inner_size = shell::Size{400, 600};
   options.hooks.download = [&app, openings = std::make_shared<app::Throttle>(
@@ -31,6 +44,7 @@ common::Result<void> open_main_window(shell::App& app) {
     return download::download(app, event, *openings, app::Throttle::Clock::now());
   };
   options.hooks.download_row = download::row;
+  options.hooks.title = main_window_title;
   auto window = app.create_window(std::move(options));
   if (!window) return common::Error{window.error()};
   return {};

@@ -1,6 +1,8 @@
-// The menu bar's tree: labels, ids and accelerators of every item.
+// The menu bar's tree: labels, ids and accelerators of every item, and the
+// further keys that a person on this desktop expects of the same commands.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "menu/menu.h"
 
@@ -29,6 +31,20 @@ MenuItem standard(StandardItem which, std::string label) {
 }
 
 MenuItem separator() { return MenuItem{}; }
+
+// The item with further keys: the ones a person knows from the desktop's
+// other applications, beside the accelerator the menu was designed with.
+MenuItem with_keys(MenuItem item, std::vector<std::string> keys) {
+  item.more_accelerators = std::move(keys);
+  return item;
+}
+
+// The find bar of the focused window.
+MenuItem find() {
+  MenuItem item = standard(StandardItem::find, "Suchen …");
+  item.accelerator = "CmdOrCtrl+F";
+  return item;
+}
 
 shell::AboutInfo about_info(shell::App& app) {
   shell::AboutInfo about;
@@ -61,13 +77,13 @@ common::Result<shell::Menu> build(shell::App& app) {
            standard(StandardItem::hide_others, "Andere ausblenden"),
            standard(StandardItem::show_all, "Alle einblenden"),
            separator(),
-           standard(StandardItem::quit, "Tolva beenden"),
+           with_keys(standard(StandardItem::quit, "Tolva beenden"), {"CmdOrCtrl+Q"}),
        }},
       {"Installation",
        {
            custom("switch", "Installation wechseln …", "CmdOrCtrl+Shift+O"),
            separator(),
-           standard(StandardItem::close_window, "Fenster schließen"),
+           with_keys(standard(StandardItem::close_window, "Fenster schließen"), {"CmdOrCtrl+W"}),
        }},
       {"Bearbeiten",
        {
@@ -78,18 +94,23 @@ common::Result<shell::Menu> build(shell::App& app) {
            standard(StandardItem::copy, "Kopieren"),
            standard(StandardItem::paste, "Einsetzen"),
            standard(StandardItem::select_all, "Alles auswählen"),
+           separator(),
+           find(),
        }},
       {"Ansicht",
        {
-           custom("reload", "Neu laden", "Cmd+R"),
-           custom("back", "Zurück", "Cmd+["),
-           custom("forward", "Vorwärts", "Cmd+]"),
+           with_keys(custom("reload", "Neu laden", "Cmd+R"), {"CmdOrCtrl+R", "F5"}),
+           with_keys(custom("back", "Zurück", "Cmd+["), {"Alt+Left", "MouseBack"}),
+           with_keys(custom("forward", "Vorwärts", "Cmd+]"), {"Alt+Right", "MouseForward"}),
            separator(),
-           custom("zoom-in", "Vergrößern", "CmdOrCtrl+="),
-           custom("zoom-out", "Verkleinern", "CmdOrCtrl+-"),
-           custom("zoom-reset", "Originalgröße", "CmdOrCtrl+0"),
+           // "+" is a key of its own on a German keyboard, where "=" needs Shift.
+           with_keys(custom("zoom-in", "Vergrößern", "CmdOrCtrl+="),
+                     {"CmdOrCtrl+Plus", "CmdOrCtrl+NumpadAdd", "CmdOrCtrl+WheelUp"}),
+           with_keys(custom("zoom-out", "Verkleinern", "CmdOrCtrl+-"),
+                     {"CmdOrCtrl+NumpadSubtract", "CmdOrCtrl+WheelDown"}),
+           with_keys(custom("zoom-reset", "Originalgröße", "CmdOrCtrl+0"), {"CmdOrCtrl+Numpad0"}),
            separator(),
-           standard(StandardItem::fullscreen, "Vollbild"),
+           with_keys(standard(StandardItem::fullscreen, "Vollbild"), {"F11"}),
        }},
       {"Fenster",
        {
@@ -97,6 +118,10 @@ common::Result<shell::Menu> build(shell::App& app) {
            standard(StandardItem::maximize, "Zoomen"),
        }},
   };
+  // Printing the page has no item, only its key.
+  MenuItem print = standard(StandardItem::print, "Drucken");
+  print.accelerator = "CmdOrCtrl+P";
+  menu.unlisted = {print};
   return menu;
 }
 

@@ -19,10 +19,13 @@ struct AboutInfo {
   friend bool operator==(const AboutInfo&, const AboutInfo&) = default;
 };
 
-// The standard items whose action the desktop supplies.
+// The standard items whose action the desktop supplies; find (the find bar
+// of the focused window) and print (the page of the focused window, with
+// the desktop's print dialog) are the shell's own.
 enum class StandardItem {
   about, services, hide, hide_others, show_all, quit, close_window,
   undo, redo, cut, copy, paste, select_all, fullscreen, minimize, maximize,
+  find, print,
 };
 
 struct MenuItem {
@@ -34,6 +37,12 @@ struct MenuItem {
   // In the shell's notation: modifiers and key joined by "+"; "CmdOrCtrl"
   // is Control here, "Cmd" the Super key.
   std::optional<std::string> accelerator;
+  // Further keys that choose the item, in the same notation, and pointer
+  // gestures: "MouseBack" and "MouseForward" (the mouse's side buttons),
+  // "WheelUp" and "WheelDown", each with modifiers ("Ctrl+WheelUp"). The
+  // menu shows the first of all its keys that holds Control ("Ctrl" or
+  // "CmdOrCtrl"), else the accelerator, else the first further key.
+  std::vector<std::string> more_accelerators;
   StandardItem standard = StandardItem::about;  // standard items
   std::optional<AboutInfo> about;                // the About item
 
@@ -49,6 +58,8 @@ struct Submenu {
 
 struct Menu {
   std::vector<Submenu> submenus;
+  // Items that no submenu shows but whose keys choose them all the same.
+  std::vector<MenuItem> unlisted;
 
   friend bool operator==(const Menu&, const Menu&) = default;
 };

@@ -240,6 +240,10 @@ struct WindowHooks {
   // A person pressed a button of the error page the window shows (or asked
   // for a reload while it showed: retry).
   std::function<void(Window&, ErrorPageAction)> error_page;
+  // The window's title while it shows the page at this address, which gave
+  // itself this title ("" for none). Asked whenever the page's title
+  // changes; without it the window keeps the title it was created with.
+  std::function<std::string(const url::Url& page, const std::string& page_title)> title;
 };
 
 struct WindowOptions {

@@ -12,7 +12,7 @@ import { InstallationServer } from './support/installation-server.mjs';
 import { capture } from './support/picture.mjs';
 import { haveBinary, Session, testBinary, waitFor, startPageReady } from './support/session.mjs';
 import {
-  clickText, clickWindow, dialogs, locate, pressDialogButton, pressKeys,
+  clickText, clickWindow, dialogs, locate, pressDialogButton, pressKeys, theDialog,
 } from './support/widgets.mjs';
 
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
@@ -23,7 +23,7 @@ const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const MENU_BAR = [
   { label: 'Tolva', items: ['Über Tolva', 'Nach Updates suchen …', 'Tolva ausblenden', 'Tolva beenden'] },
   { label: 'Installation', items: ['Installation wechseln …', 'Fenster schließen'] },
-  { label: 'Bearbeiten', items: ['Widerrufen', 'Wiederholen', 'Ausschneiden', 'Kopieren', 'Einsetzen', 'Alles auswählen'] },
+  { label: 'Bearbeiten', items: ['Widerrufen', 'Wiederholen', 'Ausschneiden', 'Kopieren', 'Einsetzen', 'Alles auswählen', 'Suchen …'] },
   { label: 'Ansicht', items: ['Neu laden', 'Zurück', 'Vorwärts', 'Vergrößern', 'Verkleinern', 'Originalgröße', 'Vollbild'] },
   { label: 'Fenster', items: ['Im Dock ablegen', 'Zoomen'] },
 ];
@@ -110,10 +110,7 @@ function assertLightRim(shot, name) {
 const openAbout = async (session, app) => {
   await clickText(session, app, 'Tolva');
   await clickText(session, app, 'Über Tolva');
-  return waitFor(async () => {
-    const open = await dialogs(app);
-    return open.length === 1 && open;
-  }, { what: 'the About dialog' });
+  return theDialog(app, 'the About dialog');
 };
 
 // The dialog's own picture: its name is the label "Tolva" that the menu bar
@@ -240,7 +237,7 @@ describe('the menu bar', { skip }, () => {
   });
 
   test('"Über Tolva" shows the About information', async () => {
-    const [about] = await openAbout(session, app);
+    const about = await openAbout(session, app);
     assert.equal(about.type, 'GtkAboutDialog');
     assert.equal(about.parent, 'main');
     for (const text of ['Tolva', '0.1.0', 'Die App für deine Tolva-Installationen.']) {

@@ -96,6 +96,7 @@ check "the extended description is the configured long description" \
   same "$(field Description | tail -n +2 | sed 's/^ //' | tr '\n' ' ' | sed 's/ $//')" \
   "$(setting bundle.longDescription)"
 check "the description's lines fit in 80 columns" same "$(field Description | awk 'length > 80')" ""
+check "Recommends the German dictionary of the spell checker" same "$(field Recommends)" "hunspell-de-de"
 check "no maintainer scripts" \
   same "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vx '\./' | sort | tr '\n' ' ')" "./control ./md5sums "
 

@@ -172,6 +172,7 @@ export class Session {
   openedLog = path.join(this.root, 'opened.log');
   #xvfb;
   #dbus;
+  #windowManager;
   apps = [];
   // Every app process of the session: the apps and the second launches.
   programs = [];
@@ -289,9 +290,26 @@ export class Session {
     return { code, output: second.output };
   }
 
+  // Starts a window manager on the display (evilwm, a small one that keeps
+  // the desktop's window states, full screen among them). Sessions go
+  // without one otherwise: windows then keep the places and sizes they ask
+  // for, and keys go to the window under the pointer.
+  async startWindowManager() {
+    const child = spawn('evilwm', ['--fn', 'fixed'], { env: this.env, stdio: 'ignore' });
+    this.#windowManager = child;
+    await waitFor(() => new Promise((resolve) => {
+      if (child.exitCode !== null) throw new Error(`evilwm ended with ${child.exitCode}`);
+      const check = spawn('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: this.env });
+      let output = '';
+      check.stdout.on('data', (chunk) => (output += chunk));
+      check.on('exit', () => resolve(output.includes('window id')));
+    }), { what: 'the window manager' });
+  }
+
   async stop() {
     for (const app of this.apps) await app.stop();
     running.delete(this);
+    this.#windowManager?.kill();
     this.#dbus?.kill();
     this.#xvfb?.kill();
     fs.rmSync(this.root, { recursive: true, force: true });

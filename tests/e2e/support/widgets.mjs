@@ -46,13 +46,18 @@ export async function clickPlace(session, { xid, x, y, width, height }) {
     String(Math.round(y + height / 2)), 'click', '1');
 }
 
-// Clicks a point of the main window, given in the window's coordinates. The
-// menu bar is drawn in the main window, so the X window that shows its title
-// "Ansicht" is the main window's.
-export async function clickWindow(session, app, x, y) {
+// Clicks a point of the main window, given in the window's coordinates, with
+// the button (1 the left one, 3 the right one, 4 and 5 a step of the wheel
+// up and down, 8 and 9 the side buttons back and forward) while the keys
+// (xdotool's names: "ctrl") are held. The menu bar is drawn in the main
+// window, so the X window that shows its title "Ansicht" is the main
+// window's.
+export async function clickWindow(session, app, x, y, { button = 1, holding = [] } = {}) {
   const [place] = await locate(app, 'Ansicht');
   if (!place) throw new Error('the menu bar is not on screen');
-  await xdotool(session, 'mousemove', '--window', String(place.xid), String(x), String(y), 'click', '1');
+  await xdotool(session, 'mousemove', '--window', String(place.xid), String(x), String(y),
+    ...holding.flatMap((key) => ['keydown', key]), 'click', String(button),
+    ...holding.flatMap((key) => ['keyup', key]));
 }
 
 // The X window of the main window: the one that draws the menu bar.
@@ -76,6 +81,15 @@ export async function pressKeys(session, keys) {
 
 // The open dialogs: {title, type, kind, texts, buttons, parent, modal}.
 export const dialogs = (app) => answer(app, { op: 'dialogs' });
+
+// Waits until exactly one dialog is open, and answers it.
+export async function theDialog(app, what) {
+  const [dialog] = await waitFor(async () => {
+    const open = await dialogs(app);
+    return open.length === 1 && open;
+  }, { what });
+  return dialog;
+}
 
 // Presses the button of the dialog at that index of `dialogs`.
 export const pressDialogButton = (app, index, button) =>

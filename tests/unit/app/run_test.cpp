@@ -48,7 +48,10 @@ TEST_F(SetupTest, OpensTheMainWindowOnTheStartPage) {
   EXPECT_EQ(options.min_inner_size->width, 400);
   EXPECT_EQ(options.min_inner_size->height, 600);
   EXPECT_TRUE(options.hooks.navigation && options.hooks.page_load && options.hooks.download &&
-              options.hooks.new_window);
+              options.hooks.new_window && options.hooks.title);
+  // The title follows the page (main_window_test.cpp has the rule).
+  EXPECT_EQ(options.hooks.title(*url::parse("https://tolva.example/"), "Start"),
+            "Start \xE2\x80\x93 Tolva");
   EXPECT_EQ(*pending->route.lock(), std::nullopt);  // no launch link, no route
 
   // The one background task is the silent update check: no dialog.

@@ -23,6 +23,7 @@ struct Row {
   std::string label;
   std::optional<std::string> accelerator;
   StandardItem standard = StandardItem::about;
+  std::vector<std::string> more_accelerators = {};
 };
 
 Row custom(std::string submenu, std::string id, std::string label,
@@ -34,6 +35,10 @@ Row standard(std::string submenu, StandardItem which, std::string label) {
   return {std::move(submenu), Kind::standard, "", std::move(label), std::nullopt, which};
 }
 Row separator(std::string submenu) { return {std::move(submenu), Kind::separator, "", "", {}}; }
+Row with_keys(Row row, std::vector<std::string> keys) {
+  row.more_accelerators = std::move(keys);
+  return row;
+}
 
 const std::vector<Row> kExpected = {
     standard("Tolva", StandardItem::about,
@@ -47,13 +52,14 @@ const std::vector<Row> kExpected = {
     standard("Tolva", StandardItem::hide_others, "Andere ausblenden"),
     standard("Tolva", StandardItem::show_all, "Alle einblenden"),
     separator("Tolva"),
-    standard("Tolva", StandardItem::quit, "Tolva beenden"),
+    with_keys(standard("Tolva", StandardItem::quit, "Tolva beenden"), {"CmdOrCtrl+Q"}),
 
     custom("Installation", "switch", "Installation wechseln \xE2\x80\xA6", "CmdOrCtrl+Shift+O"),
     separator("Installation"),
-    standard("Installation", StandardItem::close_window,
-             "Fenster schlie\xC3\x9F"
-             "en"),
+    with_keys(standard("Installation", StandardItem::close_window,
+                       "Fenster schlie\xC3\x9F"
+                       "en"),
+              {"CmdOrCtrl+W"}),
 
     standard("Bearbeiten", StandardItem::undo, "Widerrufen"),
     standard("Bearbeiten", StandardItem::redo, "Wiederholen"),
@@ -62,25 +68,32 @@ const std::vector<Row> kExpected = {
     standard("Bearbeiten", StandardItem::copy, "Kopieren"),
     standard("Bearbeiten", StandardItem::paste, "Einsetzen"),
     standard("Bearbeiten", StandardItem::select_all, "Alles ausw\xC3\xA4hlen"),
+    separator("Bearbeiten"),
+    {"Bearbeiten", Kind::standard, "", "Suchen \xE2\x80\xA6", "CmdOrCtrl+F", StandardItem::find},
 
-    custom("Ansicht", "reload", "Neu laden", "Cmd+R"),
-    custom("Ansicht", "back",
-           "Zur\xC3\xBC"
-           "ck",
-           "Cmd+["),
-    custom("Ansicht", "forward", "Vorw\xC3\xA4rts", "Cmd+]"),
+    with_keys(custom("Ansicht", "reload", "Neu laden", "Cmd+R"), {"CmdOrCtrl+R", "F5"}),
+    with_keys(custom("Ansicht", "back",
+                     "Zur\xC3\xBC"
+                     "ck",
+                     "Cmd+["),
+              {"Alt+Left", "MouseBack"}),
+    with_keys(custom("Ansicht", "forward", "Vorw\xC3\xA4rts", "Cmd+]"),
+              {"Alt+Right", "MouseForward"}),
     separator("Ansicht"),
-    custom("Ansicht", "zoom-in",
-           "Vergr\xC3\xB6\xC3\x9F"
-           "ern",
-           "CmdOrCtrl+="),
-    custom("Ansicht", "zoom-out", "Verkleinern", "CmdOrCtrl+-"),
-    custom("Ansicht", "zoom-reset",
-           "Originalgr\xC3\xB6\xC3\x9F"
-           "e",
-           "CmdOrCtrl+0"),
+    with_keys(custom("Ansicht", "zoom-in",
+                     "Vergr\xC3\xB6\xC3\x9F"
+                     "ern",
+                     "CmdOrCtrl+="),
+              {"CmdOrCtrl+Plus", "CmdOrCtrl+NumpadAdd", "CmdOrCtrl+WheelUp"}),
+    with_keys(custom("Ansicht", "zoom-out", "Verkleinern", "CmdOrCtrl+-"),
+              {"CmdOrCtrl+NumpadSubtract", "CmdOrCtrl+WheelDown"}),
+    with_keys(custom("Ansicht", "zoom-reset",
+                     "Originalgr\xC3\xB6\xC3\x9F"
+                     "e",
+                     "CmdOrCtrl+0"),
+              {"CmdOrCtrl+Numpad0"}),
     separator("Ansicht"),
-    standard("Ansicht", StandardItem::fullscreen, "Vollbild"),
+    with_keys(standard("Ansicht", StandardItem::fullscreen, "Vollbild"), {"F11"}),
 
     standard("Fenster", StandardItem::minimize, "Im Dock ablegen"),
     standard("Fenster", StandardItem::maximize, "Zoomen"),
@@ -107,6 +120,7 @@ TEST(MenuBuild, TreeMatchesTheExpectedItemsInOrder) {
       ASSERT_EQ(item.kind, want.kind);
       EXPECT_EQ(item.label, want.label);
       EXPECT_EQ(item.accelerator, want.accelerator);
+      EXPECT_EQ(item.more_accelerators, want.more_accelerators);
       if (want.kind == Kind::custom) {
         EXPECT_EQ(item.id, want.id);
         EXPECT_TRUE(item.enabled);
@@ -122,6 +136,17 @@ TEST(MenuBuild, TreeMatchesTheExpectedItemsInOrder) {
     }
   }
   EXPECT_EQ(row, kExpected.size()) << "items missing from the menu";
+}
+
+TEST(MenuBuild, PrintingThePageHasAKeyButNoItem) {
+  fake::FakeApp app;
+  auto built = menu::build(app);
+  ASSERT_TRUE(built.ok()) << built.error();
+  ASSERT_EQ(built.value().unlisted.size(), 1u);
+  const MenuItem& print = built.value().unlisted[0];
+  EXPECT_EQ(print.kind, Kind::standard);
+  EXPECT_EQ(print.standard, StandardItem::print);
+  EXPECT_EQ(print.accelerator, "CmdOrCtrl+P");
 }
 
 TEST(MenuBuild, AboutInformationCarriesTheVersionText) {

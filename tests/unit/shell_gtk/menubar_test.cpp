@@ -1,6 +1,7 @@
 // The menu model as it is rendered for the menu bar: submenus with sections,
-// items with their actions, targets and accelerators, and the items this
-// desktop cannot act on left out.
+// items with their actions, targets and accelerators (the one shown and the
+// further keys), pointer gestures, and the items this desktop cannot act on
+// left out.
 #include "shell/gtk/menu/menubar.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,11 @@ MenuItem standard(StandardItem kind, std::string label) {
 }
 
 MenuItem separator() { return MenuItem{}; }
+
+MenuItem with_keys(MenuItem item, std::vector<std::string> keys) {
+  item.more_accelerators = std::move(keys);
+  return item;
+}
 
 std::string attribute(GMenuModel* model, int index, const char* name) {
   char* value = nullptr;
@@ -103,10 +109,84 @@ TEST(MenuBar, RendersSubmenusSectionsActionsAndAccelerators) {
   EXPECT_EQ(rendered.value().about, about);
 }
 
+std::vector<std::string> accelerators_of(const shell::gtk::RenderedMenu& menu,
+                                         const std::string& action) {
+  for (const auto& [name, accelerators] : menu.accelerators)
+    if (name == action) return accelerators;
+  return {};
+}
+
+TEST(MenuBar, ShowsTheControlFormAndBindsEveryKey) {
+  shell::Menu menu;
+  menu.submenus.push_back(
+      {"Ansicht",
+       {with_keys(custom("reload", "Neu laden", "Cmd+R"), {"CmdOrCtrl+R", "F5"}),
+        with_keys(custom("back", "Zurück", "Cmd+["), {"Alt+Left", "MouseBack"}),
+        with_keys(custom("zoom-in", "Vergrößern", "CmdOrCtrl+="),
+                  {"CmdOrCtrl+Plus", "CmdOrCtrl+WheelUp"}),
+        with_keys(standard(StandardItem::fullscreen, "Vollbild"), {"F11"}),
+        with_keys(standard(StandardItem::quit, "Tolva beenden"), {"CmdOrCtrl+Q"})}});
+  MenuItem print = standard(StandardItem::print, "Drucken");
+  print.accelerator = "CmdOrCtrl+P";
+  menu.unlisted.push_back(print);
+
+  auto rendered = shell::gtk::render_menu(menu);
+  ASSERT_TRUE(rendered.ok()) << rendered.error();
+  const auto& result = rendered.value();
+  GMenuModel* view =
+      link(link(G_MENU_MODEL(result.model.get()), 0, G_MENU_LINK_SUBMENU), 0, G_MENU_LINK_SECTION);
+  const struct {
+    const char* shown;
+    const char* action;
+    std::vector<std::string> accelerators;
+  } rows[] = {
+      // The Control form goes first; the key of the menu's design stays.
+      {"<Control>r", "app.menu-item::reload", {"<Control>r", "<Super>r", "F5"}},
+      // No Control form: the item's own accelerator is shown.
+      {"<Super>bracketleft", "app.menu-item::back", {"<Super>bracketleft", "<Alt>Left"}},
+      {"<Control>equal", "app.menu-item::zoom-in", {"<Control>equal", "<Control>plus"}},
+      // No accelerator of its own: its first key.
+      {"F11", "app.fullscreen", {"F11"}},
+      {"<Control>q", "app.quit", {"<Control>q"}},
+  };
+  ASSERT_EQ(g_menu_model_get_n_items(view), 5);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(rows[i].action);
+    EXPECT_EQ(attribute(view, i, "accel"), rows[i].shown);
+    EXPECT_EQ(accelerators_of(result, rows[i].action), rows[i].accelerators);
+  }
+
+  // The unlisted item has its key but no place in the menu bar.
+  EXPECT_EQ(accelerators_of(result, "app.print"), std::vector<std::string>{"<Control>p"});
+  EXPECT_EQ(result.submenus.at(0).items.size(), 5u);
+
+  // The gestures go to the actions of their items.
+  using Kind = shell::gtk::PointerGesture::Kind;
+  ASSERT_EQ(result.pointer_bindings.size(), 2u);
+  EXPECT_EQ(result.pointer_bindings[0].gesture, (shell::gtk::PointerGesture{Kind::back_button, 0}));
+  EXPECT_EQ(result.pointer_bindings[0].action, "app.menu-item::back");
+  EXPECT_EQ(result.pointer_bindings[1].gesture,
+            (shell::gtk::PointerGesture{Kind::wheel_up, shell::gtk::CONTROL}));
+  EXPECT_EQ(result.pointer_bindings[1].action, "app.menu-item::zoom-in");
+}
+
+TEST(MenuBar, FindHasAnItemOfItsOwn) {
+  MenuItem find = standard(StandardItem::find, "Suchen …");
+  find.accelerator = "CmdOrCtrl+F";
+  shell::Menu menu{{{"Bearbeiten", {find}}}, {}};
+  auto rendered = shell::gtk::render_menu(menu);
+  ASSERT_TRUE(rendered.ok()) << rendered.error();
+  GMenuModel* section =
+      link(link(G_MENU_MODEL(rendered.value().model.get()), 0, G_MENU_LINK_SUBMENU), 0,
+           G_MENU_LINK_SECTION);
+  EXPECT_EQ(attribute(section, 0, "action"), "app.find");
+  EXPECT_EQ(attribute(section, 0, "accel"), "<Control>f");
+}
+
 TEST(MenuBar, DisabledItemsUseTheInertAction) {
   MenuItem item = custom("reload", "Neu laden");
   item.enabled = false;
-  shell::Menu menu{{{"Ansicht", {item}}}};
+  shell::Menu menu{{{"Ansicht", {item}}}, {}};
   auto rendered = shell::gtk::render_menu(menu);
   ASSERT_TRUE(rendered.ok());
   GMenuModel* section =
@@ -116,10 +196,13 @@ TEST(MenuBar, DisabledItemsUseTheInertAction) {
 }
 
 TEST(MenuBar, AnAcceleratorThatCannotBeTranslatedFailsTheRendering) {
-  shell::Menu menu{{{"Ansicht", {custom("reload", "Neu laden", "Hyper+R")}}}};
-  auto rendered = shell::gtk::render_menu(menu);
-  ASSERT_FALSE(rendered.ok());
-  EXPECT_NE(rendered.error().find("Hyper+R"), std::string::npos);
+  for (const auto& item : {custom("reload", "Neu laden", "Hyper+R"),
+                           with_keys(custom("back", "Zurück"), {"Hyper+MouseBack"})}) {
+    shell::Menu menu{{{"Ansicht", {item}}}, {}};
+    auto rendered = shell::gtk::render_menu(menu);
+    ASSERT_FALSE(rendered.ok());
+    EXPECT_NE(rendered.error().find("Hyper+"), std::string::npos) << rendered.error();
+  }
 }
 
 }  // namespace

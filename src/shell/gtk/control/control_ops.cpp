@@ -9,6 +9,8 @@
 #include <ctime>
 
 #include "shell/gtk/application/app_core.h"
+#include "shell/gtk/control/page_ops.h"
+#include "shell/gtk/control/replies.h"
 #include "shell/gtk/control/widget_ops.h"
 #include "shell/gtk/downloads/download_bar.h"
 #include "shell/gtk/main_thread.h"
@@ -29,16 +31,6 @@ std::int64_t monotonic_ns() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-Json failure(const std::string& error) { return Json{{"ok", false}, {"error", error}}; }
-Json success(Json value) { return Json{{"ok", true}, {"value", std::move(value)}}; }
-
-std::shared_ptr<GtkWindowHandle> find(AppCore& app, const Json& request) {
-  const std::string label = request.value("window", std::string("main"));
-  for (auto& window : app.windows())
-    if (window->label() == label && window->open()) return window;
-  return nullptr;
 }
 
 void on_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
@@ -103,7 +95,7 @@ Json trust_certificate(AppCore& app, const Json& request) {
 void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) {
   const std::string op = request.is_object() ? request.value("op", std::string()) : std::string();
   if (op == "eval") {
-    auto window = find(app, request);
+    auto window = requested_window(app, request);
     if (!window) return reply(failure("no such window"));
     // The page turns the value into JSON text itself: values that cross
     // from the page as objects lose the order of their members.
@@ -117,22 +109,22 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
   }
   if (op == "windows") return reply(success(windows(app)));
   if (op == "zoom") {
-    auto window = find(app, request);
+    auto window = requested_window(app, request);
     if (!window) return reply(failure("no such window"));
     return reply(success(webkit_web_view_get_zoom_level(window->view())));
   }
   if (op == "loading") {
-    auto window = find(app, request);
+    auto window = requested_window(app, request);
     if (!window) return reply(failure("no such window"));
     return reply(success(static_cast<bool>(webkit_web_view_is_loading(window->view()))));
   }
   if (op == "downloads") {
-    auto window = find(app, request);
+    auto window = requested_window(app, request);
     if (!window) return reply(failure("no such window"));
     return reply(success(download_rows(*window)));
   }
   if (op == "error-page") {
-    auto window = find(app, request);
+    auto window = requested_window(app, request);
     if (!window) return reply(failure("no such window"));
     return reply(success(error_page(*window)));
   }
@@ -152,6 +144,7 @@ void run_op(AppCore& app, const Json& request, std::function<void(Json)> reply) 
     return;
   }
   if (run_widget_op(app, op, request, reply)) return;
+  if (run_page_op(app, op, request, reply)) return;
   reply(failure("unknown op \"" + op + "\""));
 }
 

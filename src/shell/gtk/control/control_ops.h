@@ -12,7 +12,8 @@
 //   {"op":"trust-certificate","host":"127.0.0.1","pem":"..."}  the network
 //       session accepts this self-signed certificate for the host
 //   {"op":"quit"}
-//   and the widget operations of widget_ops.h
+//   and the widget operations of widget_ops.h and the page operations of
+//   page_ops.h
 //   {"op":"first_answer"}  the CLOCK_MONOTONIC time in nanoseconds at which
 //       the first answer of the app's command handler was handed to the
 //       page, or null while there is none (the start-up benchmark)

@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "shell/gtk/application/app_core.h"
+#include "shell/gtk/control/replies.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/window/window.h"
 
 namespace shell::gtk::control {
 namespace {
-
-Json failure(const std::string& error) { return Json{{"ok", false}, {"error", error}}; }
-Json success(Json value) { return Json{{"ok", true}, {"value", std::move(value)}}; }
 
 // The visible toplevels that are not webview windows of the app, in GTK's
 // order. The list is built anew for each request, so an index is only

@@ -1,5 +1,6 @@
-// Translation of accelerators into GTK's accelerator names. Modifier and key
-// names are compared without regard to letter case.
+// Translation of accelerators into GTK's accelerator names, and of pointer
+// gestures into their kind and modifiers. Modifier and key names are
+// compared without regard to letter case.
 #include "shell/gtk/menu/accelerators.h"
 
 #include <algorithm>
@@ -61,14 +62,19 @@ std::optional<std::string> key(std::string_view name) {
     return std::nullopt;
   }
   const std::string wanted = lower(name);
+  // The keypad's keys, which GTK tells apart from the main keyboard's.
+  if (wanted.size() == 7 && wanted.starts_with("numpad") && wanted[6] >= '0' && wanted[6] <= '9')
+    return "KP_" + std::string(1, wanted[6]);
   if (wanted.size() <= 3 && wanted[0] == 'f' &&
       std::all_of(wanted.begin() + 1, wanted.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     const int number = std::stoi(wanted.substr(1));
     if (number >= 1 && number <= 24) return "F" + std::to_string(number);
     return std::nullopt;
   }
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> named{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 19> named{{
       {"plus", "plus"},
+      {"numpadadd", "KP_Add"},
+      {"numpadsubtract", "KP_Subtract"},
       {"space", "space"},
       {"tab", "Tab"},
       {"enter", "Return"},
@@ -91,9 +97,9 @@ std::optional<std::string> key(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace
-
-common::Result<std::string> gtk_accelerator(std::string_view accelerator) {
+// The parts between the "+" signs; "CmdOrCtrl++" names the "+" key itself,
+// where the split leaves two empty parts.
+std::vector<std::string_view> split(std::string_view accelerator) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (;;) {
@@ -105,26 +111,66 @@ common::Result<std::string> gtk_accelerator(std::string_view accelerator) {
     parts.push_back(accelerator.substr(start, plus - start));
     start = plus + 1;
   }
-  // "CmdOrCtrl++" names the "+" key itself: the split leaves two empty parts.
   if (parts.size() >= 2 && parts.back().empty() && parts[parts.size() - 2].empty()) {
     parts.pop_back();
     parts.back() = "+";
   }
+  return parts;
+}
 
-  const auto invalid = [&](std::string_view why) {
-    return common::Error{"invalid accelerator \"" + std::string(accelerator) +
-                         "\": " + std::string(why)};
-  };
+common::Error invalid(std::string_view accelerator, std::string_view why) {
+  return common::Error{"invalid accelerator \"" + std::string(accelerator) + "\": " +
+                       std::string(why)};
+}
+
+std::optional<PointerGesture::Kind> gesture_kind(std::string_view name) {
+  static constexpr std::array<std::pair<std::string_view, PointerGesture::Kind>, 4> gestures{{
+      {"mouseback", PointerGesture::Kind::back_button},
+      {"mouseforward", PointerGesture::Kind::forward_button},
+      {"wheelup", PointerGesture::Kind::wheel_up},
+      {"wheeldown", PointerGesture::Kind::wheel_down},
+  }};
+  const std::string wanted = lower(name);
+  for (const auto& [text, kind] : gestures)
+    if (text == wanted) return kind;
+  return std::nullopt;
+}
+
+unsigned modifier_bit(std::string_view gtk_name) {
+  if (gtk_name == "<Control>") return CONTROL;
+  if (gtk_name == "<Shift>") return SHIFT;
+  if (gtk_name == "<Alt>") return ALT;
+  if (gtk_name == "<Super>") return SUPER;
+  return 0;
+}
+
+}  // namespace
+
+common::Result<std::string> gtk_accelerator(std::string_view accelerator) {
+  const std::vector<std::string_view> parts = split(accelerator);
   std::string result;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     auto name = modifier(parts[i]);
-    if (!name) return invalid("unknown modifier \"" + std::string(parts[i]) + "\"");
+    if (!name) return invalid(accelerator, "unknown modifier \"" + std::string(parts[i]) + "\"");
     if (result.find(*name) == std::string::npos) result += *name;
   }
-  if (parts.back().empty()) return invalid("no key");
+  if (parts.back().empty()) return invalid(accelerator, "no key");
   auto key_name = key(parts.back());
-  if (!key_name) return invalid("unknown key \"" + std::string(parts.back()) + "\"");
+  if (!key_name) return invalid(accelerator, "unknown key \"" + std::string(parts.back()) + "\"");
   return result + *key_name;
+}
+
+std::optional<common::Result<PointerGesture>> pointer_gesture(std::string_view accelerator) {
+  const std::vector<std::string_view> parts = split(accelerator);
+  auto kind = gesture_kind(parts.back());
+  if (!kind) return std::nullopt;
+  PointerGesture gesture{*kind, 0};
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    auto name = modifier(parts[i]);
+    if (!name) return invalid(accelerator, "unknown modifier \"" + std::string(parts[i]) + "\"");
+    gesture.modifiers |= modifier_bit(*name);
+  }
+  return gesture;
 }
 
 }  // namespace shell::gtk

@@ -1,6 +1,10 @@
 // Rendering the menu model into a GMenu. Separators start a new section,
-// which GTK draws as a separator line.
+// which GTK draws as a separator line. An item's keys become the
+// accelerators of its action; the one the menu shows is the first that
+// holds Control, which is what a person on this desktop expects to see.
 #include "shell/gtk/menu/menubar.h"
+
+#include <algorithm>
 
 #include "shell/gtk/menu/accelerators.h"
 
@@ -36,6 +40,10 @@ std::optional<const char*> standard_action(StandardItem item) {
       return "app.minimize";
     case StandardItem::maximize:
       return "app.maximize";
+    case StandardItem::find:
+      return "app.find";
+    case StandardItem::print:
+      return "app.print";
     case StandardItem::services:
     case StandardItem::hide_others:
     case StandardItem::show_all:
@@ -69,11 +77,47 @@ std::optional<std::string> item_action(const MenuItem& item) {
   return std::string(item.enabled ? *action : "app.inert");
 }
 
+// The item's keys as GTK accelerators, the one to show first, and its
+// pointer gestures as bindings of the action.
+common::Result<std::vector<std::string>> item_keys(const MenuItem& item, const std::string& action,
+                                                   RenderedMenu& rendered) {
+  std::vector<std::string> keys;
+  if (item.accelerator) keys.push_back(*item.accelerator);
+  keys.insert(keys.end(), item.more_accelerators.begin(), item.more_accelerators.end());
+
+  std::vector<std::string> accelerators;
+  for (const auto& key : keys) {
+    if (auto gesture = pointer_gesture(key)) {
+      if (!*gesture) return common::Error{gesture->error()};
+      rendered.pointer_bindings.push_back({gesture->value(), action});
+      continue;
+    }
+    auto accelerator = gtk_accelerator(key);
+    if (!accelerator) return common::Error{accelerator.error()};
+    accelerators.push_back(accelerator.value());
+  }
+  auto shown = std::find_if(accelerators.begin(), accelerators.end(), [](const std::string& name) {
+    return name.find("<Control>") != std::string::npos;
+  });
+  if (shown != accelerators.end()) std::rotate(accelerators.begin(), shown, shown + 1);
+  return accelerators;
+}
+
 }  // namespace
 
 common::Result<RenderedMenu> render_menu(const Menu& menu) {
   RenderedMenu rendered;
   rendered.model = GObjectPtr<GMenu>::adopt(g_menu_new());
+  // Adds the item's keys and gestures; answers the accelerator to show.
+  const auto bind = [&rendered](const MenuItem& item,
+                                const std::string& action) -> common::Result<std::string> {
+    auto keys = item_keys(item, action, rendered);
+    if (!keys) return common::Error{keys.error()};
+    if (keys.value().empty()) return std::string();
+    rendered.accelerators.push_back({action, keys.value()});
+    return keys.value().front();
+  };
+
   for (const auto& submenu : menu.submenus) {
     auto body = GObjectPtr<GMenu>::adopt(g_menu_new());
     auto section = GObjectPtr<GMenu>::adopt(g_menu_new());
@@ -93,12 +137,10 @@ common::Result<RenderedMenu> render_menu(const Menu& menu) {
       if (!action) continue;
       auto entry = GObjectPtr<GMenuItem>::adopt(
           g_menu_item_new(menu_label(item.label).c_str(), action->c_str()));
-      if (item.accelerator) {
-        auto accelerator = gtk_accelerator(*item.accelerator);
-        if (!accelerator) return common::Error{accelerator.error()};
-        g_menu_item_set_attribute(entry.get(), "accel", "s", accelerator.value().c_str());
-        rendered.accelerators.push_back({*action, {accelerator.value()}});
-      }
+      auto shown = bind(item, *action);
+      if (!shown) return common::Error{shown.error()};
+      if (!shown.value().empty())
+        g_menu_item_set_attribute(entry.get(), "accel", "s", shown.value().c_str());
       if (item.kind == MenuItem::Kind::standard && item.standard == StandardItem::about)
         rendered.about = item.about.value_or(AboutInfo{});
       g_menu_append_item(section.get(), entry.get());
@@ -108,6 +150,13 @@ common::Result<RenderedMenu> render_menu(const Menu& menu) {
     g_menu_append_submenu(rendered.model.get(), menu_label(submenu.label).c_str(),
                           G_MENU_MODEL(body.get()));
     rendered.submenus.push_back(std::move(labels));
+  }
+
+  for (const auto& item : menu.unlisted) {
+    auto action = item_action(item);
+    if (!action) continue;
+    auto shown = bind(item, *action);
+    if (!shown) return common::Error{shown.error()};
   }
   return rendered;
 }

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "shell/gtk/actions/menu_actions.h"
+#include "shell/gtk/actions/page_actions.h"
 #include "shell/gtk/application/app_core.h"
 #include "shell/gtk/bridge/bridge.h"
 #include "shell/gtk/main_thread.h"
@@ -59,6 +60,7 @@ Result<std::unique_ptr<Shell>> build(Builder&& builder, config::Config&& config)
   app->set_application(GObjectPtr<GtkApplication>::adopt(
       gtk_application_new(app->config().settings.identifier.c_str(), flags)));
   add_menu_actions(*app);
+  add_page_actions(*app);
 
   if (app->builder().menu_factory) {
     auto menu = make_menu(*app);

@@ -22,10 +22,18 @@ inline constexpr const char* BRIDGE_WORLD = "shell-bridge";
 inline constexpr const char* BRIDGE_HANDLER = "shell";
 
 struct WebData {
+  // Spell checking is turned on once the first pages have loaded
+  // (spell_checking.h): the pending source, and whether it has been.
+  struct SpellChecking {
+    guint timer = 0;
+    bool on = false;
+  };
+
   GObjectPtr<WebKitWebContext> context;
   GObjectPtr<WebKitNetworkSession> session;
   std::vector<UserScriptPtr> page_scripts;  // the page's own world
   UserScriptPtr bridge_script;              // the isolated world
+  SpellChecking spell_checking;
 };
 
 // Main thread, once the GTK application has started.

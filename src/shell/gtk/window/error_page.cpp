@@ -99,13 +99,6 @@ void on_button_clicked(GtkButton* button, gpointer data) {
   call_hook([&] { window.hooks().error_page(window, action); });
 }
 
-gboolean on_retry_key(GtkWidget*, GVariant*, gpointer data) {
-  auto& window = *static_cast<GtkWindowHandle*>(data);
-  if (window.open() && window.hooks().error_page)
-    call_hook([&] { window.hooks().error_page(window, ErrorPageAction::retry); });
-  return TRUE;
-}
-
 // The widgets once per window: a scrolled column over the whole page area.
 GtkWidget* build(GtkWindowHandle& window) {
   install_style();
@@ -121,13 +114,6 @@ GtkWidget* build(GtkWindowHandle& window) {
        {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name"})
     g_signal_connect_object(gtk_settings_get_default(), setting, G_CALLBACK(follow_dark), root,
                             G_CONNECT_DEFAULT);
-  // F5 tries again, as a browser's reload would.
-  GtkEventController* keys = gtk_shortcut_controller_new();
-  gtk_shortcut_controller_add_shortcut(
-      GTK_SHORTCUT_CONTROLLER(keys),
-      gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_F5, GdkModifierType(0)),
-                       gtk_callback_action_new(on_retry_key, &window, nullptr)));
-  gtk_widget_add_controller(root, keys);
   gtk_overlay_add_overlay(window.page_area(), root);
   return root;
 }

@@ -95,6 +95,7 @@ WebKitWebView* new_view(AppCore& app, GObjectPtr<WebKitUserContentManager>& cont
 GtkWindowHandle::Layout lay_out(GtkWindow* window, WebKitWebView* view) {
   GtkWindowHandle::Layout layout;
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  layout.content = column;
   layout.top_bars = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   layout.page_area = GTK_OVERLAY(gtk_overlay_new());
   layout.bottom_bars = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
@@ -129,6 +130,7 @@ std::shared_ptr<GtkWindowHandle> assemble(AppCore& app, std::string label, Windo
   connect_process_choice(*handle);
   connect_view_signals(*handle);
   connect_permission_signals(*handle);
+  connect_pointer_bindings(*handle);
   if (auto connect = app.bridge_connector()) connect(*handle);
   g_signal_connect(view, "close", G_CALLBACK(on_close), handle.get());
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), handle.get());
@@ -151,10 +153,22 @@ void GtkWindowHandle::attach(GtkWindow* window, WebKitWebView* view,
   content_ = std::move(content);
   layout_ = layout;
   min_inner_size_ = min_inner_size;
+  focus_keeper_ = std::make_unique<FocusKeeper>(window, layout.content, GTK_WIDGET(view));
 }
 
 void GtkWindowHandle::detach() {
-  if (view_) g_signal_handlers_disconnect_by_data(view_.get(), this);
+  // Before the view goes: both hold on to its signals.
+  find_bar_.reset();
+  focus_keeper_.reset();
+  if (view_) {
+    g_signal_handlers_disconnect_by_data(view_.get(), this);
+    GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(view_.get()));
+    for (guint i = 0, count = g_list_model_get_n_items(controllers); i < count; ++i) {
+      auto controller = GObjectPtr<GObject>::adopt(G_OBJECT(g_list_model_get_item(controllers, i)));
+      g_signal_handlers_disconnect_by_data(controller.get(), this);
+    }
+    g_object_unref(controllers);
+  }
   if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
   if (window_) g_signal_handlers_disconnect_by_data(window_, this);
   view_.reset();
@@ -162,6 +176,11 @@ void GtkWindowHandle::detach() {
   layout_ = {};
   error_page_ = nullptr;
   window_ = nullptr;
+}
+
+FindBar& GtkWindowHandle::find_bar() {
+  if (!find_bar_) find_bar_ = std::make_unique<FindBar>(layout_.top_bars, view_.get());
+  return *find_bar_;
 }
 
 bool GtkWindowHandle::take_allowed_new_window(const std::string& address) {

@@ -15,6 +15,8 @@
 #include <utility>
 
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/window/find_bar.h"
+#include "shell/gtk/window/focus_keeper.h"
 #include "shell/shell.h"
 
 namespace shell::gtk {
@@ -54,10 +56,15 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   // the page area.
   GtkWidget* error_page() const { return error_page_; }
   void set_error_page(GtkWidget* widget) { error_page_ = widget; }
+  // The find bar above the page, built the first time it is asked for.
+  // Only while the window is open.
+  FindBar& find_bar();
 
   // The widgets that hold the view: bars above and below, and the overlay
-  // around the view itself. All belong to the window.
+  // around the view itself, all in one column, the window's content. All
+  // belong to the window.
   struct Layout {
+    GtkWidget* content = nullptr;
     GtkBox* top_bars = nullptr;
     GtkOverlay* page_area = nullptr;
     GtkBox* bottom_bars = nullptr;
@@ -129,6 +136,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   std::deque<std::pair<std::string, Initiator>> navigations_;
   TopDocumentLoad top_load_;
   GtkWidget* error_page_ = nullptr;
+  std::unique_ptr<FocusKeeper> focus_keeper_;
+  std::unique_ptr<FindBar> find_bar_;
 };
 
 // Builds a window with its view from the options, registers it with the app
@@ -139,8 +148,11 @@ Result<std::shared_ptr<GtkWindowHandle>> build_window(AppCore& app, WindowOption
 // for WebKit's `create`; answers the new view. Main thread.
 WebKitWebView* build_plain_window(AppCore& app, WebKitWebView* opener);
 
-// Connects the view's policy, load and creation signals to the handle
-// (window_signals.cpp).
+// Connects the view's policy, load, creation and title signals to the
+// handle (window_signals.cpp).
 void connect_view_signals(GtkWindowHandle& window);
+
+// The menu's pointer gestures on the window's view (pointer_bindings.cpp).
+void connect_pointer_bindings(GtkWindowHandle& window);
 
 }  // namespace shell::gtk

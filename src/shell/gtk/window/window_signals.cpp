@@ -1,7 +1,7 @@
 // The view's signals as the window's hooks see them: navigation and
 // new-window decisions, responses the view cannot show (downloads), page
 // loads of the top document and their failures, WebKit's request for a new
-// view, and the end of the page's process.
+// view, the end of the page's process, and the page's title.
 #include <libsoup/soup.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "shell/gtk/application/memory_trim.h"
 #include "shell/gtk/hook_call.h"
 #include "shell/gtk/web/certificates.h"
+#include "shell/gtk/web/spell_checking.h"
 #include "shell/gtk/window/error_page.h"
 #include "shell/gtk/window/load_failure.h"
 #include "shell/gtk/window/page_request.h"
@@ -144,7 +145,10 @@ void report_loading(GtkWindowHandle& window, PageLoad kind, const char* address)
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& window = *static_cast<GtkWindowHandle*>(data);
-  if (event == WEBKIT_LOAD_FINISHED) trim_heap_soon(window.app().heap_trim_timer());
+  if (event == WEBKIT_LOAD_FINISHED) {
+    trim_heap_soon(window.app().heap_trim_timer());
+    check_spelling_soon(window.app().web_data());
+  }
   if (!window.hooks().page_load) return;
   auto& load = window.top_load();
   const char* uri = webkit_web_view_get_uri(view);
@@ -258,6 +262,19 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   call_hook([&] { window.hooks().page_process_ended(window, *page, reached); });
 }
 
+// The page's title, and with it the window's, as the title hook words it.
+void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto& window = *static_cast<GtkWindowHandle*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  auto page = url::parse(uri ? uri : "");
+  if (!page || !window.gtk_window()) return;
+  const char* title = webkit_web_view_get_title(view);
+  const std::string text = call_hook(std::string(), [&] {
+    return window.hooks().title(*page, title ? title : "");
+  });
+  if (!text.empty()) gtk_window_set_title(window.gtk_window(), text.c_str());
+}
+
 }  // namespace
 
 void connect_view_signals(GtkWindowHandle& window) {
@@ -272,6 +289,8 @@ void connect_view_signals(GtkWindowHandle& window) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &window);
   if (window.hooks().page_load)
     g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load_started), &window);
+  if (window.hooks().title)
+    g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), &window);
   if (window.hooks().new_window) {
     // Every new-window request of such a window goes to its policy, those a
     // page's script makes without a click too; WebKit would otherwise drop
