@@ -6,7 +6,6 @@
 // fragment the page changes to, and a start page comes back with its route.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 
@@ -49,10 +48,6 @@ async function crash(app) {
   for (const pid of pids) process.kill(pid, 'SIGKILL');
 }
 
-function writeInstallations(session, record) {
-  fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
-  fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
-}
 const NOTHING = { list: [], last: null, standard: null };
 
 const heading = (app) => app.eval("return document.querySelector('h1')?.textContent ?? null");
@@ -75,7 +70,7 @@ describe('a page whose process dies', { skip }, () => {
     // The page changes its fragment at every load.
     server.route('/team/moving', page('Moving', "location.hash = 'at' + Date.now();"), NO_STORE);
     const loads = () => server.requestsTo('/team/moving').length;
-    writeInstallations(session, NOTHING);
+    session.writeInstallations(NOTHING);
     app = await session.launchAlone();
     await startPageReady(app);
     await typeAddress(session, app, `${server.origin}/team/moving`);
@@ -108,7 +103,7 @@ describe('a page whose process dies', { skip }, () => {
       '<form method="post" action="/team/saved"><input name="note" value="eins"></form>'));
     server.route('/team/saved', page('Saved'), NO_STORE);
     const methods = () => server.requestsTo('/team/saved').map((request) => request.method);
-    writeInstallations(session, NOTHING);
+    session.writeInstallations(NOTHING);
     app = await session.launchAlone();
     await startPageReady(app);
     await typeAddress(session, app, `${server.origin}/team/form`);
@@ -129,7 +124,7 @@ describe('a page whose process dies', { skip }, () => {
 
   test('a start page comes back with its route', async () => {
     const team = `${server.origin}/team`;
-    writeInstallations(session, { list: [team], last: team, standard: team });
+    session.writeInstallations({ list: [team], last: team, standard: team });
     app = await session.launchAlone();
     await at(app, team);
     await app.request({ op: 'menu', id: 'switch' });

@@ -6,7 +6,6 @@
 // narrowest, and its buttons are pressed with the pointer and the keyboard
 // as a person would; the failed address stays the page the window shows.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
@@ -29,11 +28,6 @@ const artifacts = path.resolve(import.meta.dirname, '../artifacts');
 const following = (address) => `<!doctype html><html><head><meta charset="utf-8">
 <title>Team</title></head><body><h1>Team</h1><a id="next" href="${address}">Weiter</a>
 <script>setTimeout(() => document.getElementById('next').click(), 300);</script></body></html>`;
-
-function writeInstallations(session, record) {
-  fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
-  fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
-}
 
 describe('the error page', { skip }, () => {
   let session;
@@ -157,7 +151,7 @@ describe('the error page', { skip }, () => {
   test('a start on a remembered installation that cannot be reached shows it, at 400 px too', async () => {
     const port = await InstallationServer.closedPort();
     const gone = `http://127.0.0.1:${port}/${'abteilung-'.repeat(8)}gone`;
-    writeInstallations(session, { list: [gone], last: gone, standard: null });
+    session.writeInstallations({ list: [gone], last: gone, standard: null });
     app = await session.launchAlone({ env: { GTK_THEME: 'Adwaita:dark' } });
     const page = await errorPageShown(app);
     assert.equal(page.title, `Keine Verbindung zu 127.0.0.1:${port}`);

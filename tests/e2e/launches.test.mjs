@@ -2,8 +2,6 @@
 // the first launch and at a later one, and a later launch after the window
 // "main" was closed while another window of the app stayed open.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { describe, test } from 'node:test';
 
@@ -16,11 +14,6 @@ import {
 const skip = haveBinary ? false : `the test build ${testBinary} is missing`;
 const START_PAGE = 'app://localhost/index.html';
 
-function writeInstallations(session, record) {
-  fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
-  fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
-}
-
 // The lines of the output that name the argument.
 const linesAbout = (output, argument) =>
   output.split('\n').filter((line) => line.includes(`"${argument}"`));
@@ -32,7 +25,7 @@ describe('launch arguments', { skip }, () => {
   test('a first launch passes over arguments that are no app links, one line each', async () => {
     const { session, server } = desktop;
     const installation = `${server.origin}/team`;
-    writeInstallations(session, { list: [installation], last: installation, standard: null });
+    session.writeInstallations({ list: [installation], last: installation, standard: null });
     const app = await session.launch(NOT_LINKS);
     // No route: the start page opens the installation used last.
     await at(app, installation);
@@ -111,7 +104,7 @@ describe('a launch after the window main was closed', { skip }, () => {
     const installation = `${server.origin}/team`;
     server.route('/team', TEAM);
     server.route('/team/popup', '<!doctype html><title>Pop-up</title><p>Pop-up</p>');
-    writeInstallations(session, { list: [installation], last: installation, standard: null });
+    session.writeInstallations({ list: [installation], last: installation, standard: null });
     const app = await session.launch();
     await at(app, installation);
     await waitFor(() => mails(session) === 1, { what: 'the first mail link at the system' });

@@ -6,7 +6,6 @@
 // the logo keeps a light rim; and under a list of 40 a message of the add
 // form comes into view.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
@@ -23,11 +22,6 @@ const LONG = `https://tolva.example.org/${'abteilung-'.repeat(12)}team`;
 const LONG_LABEL = LONG.slice('https://'.length);
 const PLAIN = 'http://127.0.0.1:8101';
 const SECURE = 'https://127.0.0.1:8101';
-
-function writeInstallations(session, record) {
-  fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
-  fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
-}
 
 // Where the page's top-left corner lies in the main window: below the menu
 // bar, where the window's size exceeds the page's viewport.
@@ -78,7 +72,7 @@ describe('the start page at 400 x 600', { skip }, () => {
   for (const { name, env } of styles) {
     test(`a 150-character address keeps its row's buttons in reach (${name})`, async () => {
       assert.equal(LONG.length, 150);
-      writeInstallations(session, { list: [LONG, PLAIN, SECURE], last: null, standard: null });
+      session.writeInstallations({ list: [LONG, PLAIN, SECURE], last: null, standard: null });
       const app = await session.launchAlone({ env });
       await startPageReady(app);
       await shrink(session, app);
@@ -130,7 +124,7 @@ describe('the start page at 400 x 600', { skip }, () => {
 
   test('under a list of 40, an invalid address typed brings its message into view', async () => {
     const list = Array.from({ length: 40 }, (_, i) => `https://schule-${i + 1}.example.org`);
-    writeInstallations(session, { list, last: null, standard: null });
+    session.writeInstallations({ list, last: null, standard: null });
     const app = await session.launchAlone();
     await startPageReady(app);
     await shrink(session, app);

@@ -4,7 +4,6 @@
 // list's star and remove buttons, the automatic opening at a plain start, and
 // screenshots of the page in the light and the dark scheme.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
@@ -38,11 +37,6 @@ const rows = (app) => app.eval(`
     return [row.querySelector('.item').textContent, star.textContent,
       star.getAttribute('aria-pressed')];
   })`);
-
-function writeInstallations(session, record) {
-  fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
-  fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
-}
 
 describe('the start page', { skip }, () => {
   let session;
@@ -163,7 +157,7 @@ describe('the start page', { skip }, () => {
       { standard: `http://127.0.0.1:${closed}/gone`, opens: team },
     ];
     for (const { standard, opens } of cases) {
-      writeInstallations(session, { list: [team, other], last: team, standard });
+      session.writeInstallations({ list: [team, other], last: team, standard });
       const started = await session.launchAlone();
       await at(started, opens);
       assert.equal(await started.eval('return history.length'), 1);
@@ -184,7 +178,7 @@ describe('the start page', { skip }, () => {
       { address: gone, error: `Keine Verbindung zu 127.0.0.1:${closed}` },
     ];
     for (const { address, shows, error } of cases) {
-      writeInstallations(session, { list: [address], last: address, standard: null });
+      session.writeInstallations({ list: [address], last: address, standard: null });
       const started = await session.launchAlone();
       if (shows) {
         await waitFor(async () => (await started.eval(
@@ -204,7 +198,7 @@ describe('the start page', { skip }, () => {
   });
 
   test('a plain start whose last entry is the start page itself shows the list', async () => {
-    writeInstallations(session, { list: [START_PAGE, team], last: START_PAGE, standard: null });
+    session.writeInstallations({ list: [START_PAGE, team], last: START_PAGE, standard: null });
     const started = await session.launchAlone();
     await startPageReady(started);
     // The document stays: the page does not load itself again.
@@ -221,7 +215,7 @@ describe('the start page', { skip }, () => {
   test('an installation that asks for a sign-in gets no box to remember the password', async () => {
     server.route('/signed', 'Anmeldung nötig',
       { 'www-authenticate': 'Basic realm="Tolva"', 'content-type': 'text/plain' }, 401);
-    writeInstallations(session, { list: [], last: null, standard: null });
+    session.writeInstallations({ list: [], last: null, standard: null });
     const started = await session.launchAlone();
     await startPageReady(started);
     await typeAddress(session, started, `${server.origin}/signed`);
@@ -241,7 +235,7 @@ describe('the start page', { skip }, () => {
       return;
     }
     try {
-      writeInstallations(session, { list: [], last: null, standard: null });
+      session.writeInstallations({ list: [], last: null, standard: null });
       const started = await session.launchAlone();
       await startPageReady(started);
       await typeAddress(session, started, `${ipv6.origin}/team`);
@@ -267,7 +261,7 @@ describe('the start page', { skip }, () => {
   ];
   for (const { name, env, dark, background, text, list } of schemes) {
     test(`the list of ${list.length} in the ${name} scheme`, async () => {
-      writeInstallations(session, { list, last: null, standard: null });
+      session.writeInstallations({ list, last: null, standard: null });
       const started = await session.launchAlone({ env });
       await startPageReady(started);
       assert.deepEqual(await started.eval(`return {

@@ -248,6 +248,13 @@ export class Session {
     return path.join(this.configHome, 'org.tolva.TolvaApp', 'installations.json');
   }
 
+  // Writes the installations file before a launch, as a record or as the
+  // exact text given.
+  writeInstallations(record) {
+    fs.mkdirSync(path.dirname(this.installationsFile()), { recursive: true });
+    fs.writeFileSync(this.installationsFile(), typeof record === 'string' ? record : JSON.stringify(record));
+  }
+
   readInstallations() {
     try {
       return JSON.parse(fs.readFileSync(this.installationsFile(), 'utf8'));
