@@ -20,11 +20,22 @@ function cpuOf(pid) {
   return ((Number(fields[11]) + Number(fields[12])) * 1000) / CLOCK_TICKS;
 }
 
+// PSS, RSS and the part of PSS in anonymous and shared memory, which no file
+// on disk backs (kB), and processor time.
+// Other programs that map the same libraries lower a process's PSS of them
+// while they run; its anonymous and shared memory they cannot move.
 export function memoryOf(pid) {
   try {
     const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
     const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
-    return { pid, name: processName(pid), pss: field('Pss'), rss: field('Rss'), cpu: cpuOf(pid) };
+    return {
+      pid,
+      name: processName(pid),
+      pss: field('Pss'),
+      rss: field('Rss'),
+      anonymous: field('Pss_Anon') + field('Pss_Shmem'),
+      cpu: cpuOf(pid),
+    };
   } catch {
     return null;
   }

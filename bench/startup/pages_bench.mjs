@@ -11,9 +11,11 @@
 // last one. Once both sides hold there, the benchmark waits until the memory
 // of both trees has stopped moving, at least four seconds, and reads it at
 // the same moment: PSS of the main (UI) process, of the web processes, of the
-// network process and of the whole tree. Then both go on, or end after the
-// last page. Reading both at once splits the library pages the two trees
-// share evenly between them.
+// network process and of the whole tree, and the tree's PSS in anonymous
+// and shared memory. Then both go on, or end after the last page. Reading
+// both at once splits the library pages the two trees share evenly between
+// them; the growth from one reading to the next is judged on the anonymous
+// and shared memory, which other programs cannot move.
 //
 // Navigation cost: per page, the time between the server receiving the
 // page's request and receiving the next page's, less the page's pause
@@ -156,7 +158,8 @@ class Chains {
   }
 }
 
-// PSS (kB) and processor time so far (ms) of a side's tree by role.
+// PSS and its part in anonymous and shared memory (kB), and processor time
+// so far (ms), of a side's tree by role.
 function roles(root) {
   const { processes } = sample(root);
   const sum = (key, which) => processes.filter(which).reduce((total, p) => total + p[key], 0);
@@ -166,7 +169,7 @@ function roles(root) {
     network: sum(key, (p) => p.name === 'WebKitNetworkPr'),
     tree: sum(key, () => true),
   });
-  return { ...byRole('pss'), cpu: byRole('cpu'), processes };
+  return { ...byRole('pss'), anonymous: byRole('anonymous'), cpu: byRole('cpu'), processes };
 }
 
 // Reads both sides at the same moment once their memory has settled.
@@ -226,17 +229,18 @@ const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
 
 function report(pairs) {
   const rows = [];
-  const memoryRow = (label, moment, role, goal) => rows.push({
+  const memoryRow = (label, moment, value, goal) => rows.push({
     label,
-    values: SIDES.map((side) => mib(median(pairs.map((p) => p[moment][side][role])))),
-    paired: median(pairs.map((p) => p[moment].app[role] / p[moment].reference[role])),
+    values: SIDES.map((side) => mib(median(pairs.map((p) => value(p[moment][side]))))),
+    paired: median(pairs.map((p) => value(p[moment].app) / value(p[moment].reference))),
     goal,
   });
   for (const [moment, label] of [['early', `page ${checkpoint}`], ['late', `page ${pages}`]]) {
-    memoryRow(`${label}: main`, moment, 'main');
-    memoryRow(`${label}: web`, moment, 'web');
-    memoryRow(`${label}: network`, moment, 'network');
-    memoryRow(`${label}: tree`, moment, 'tree', moment === 'late' ? goals.pss : undefined);
+    memoryRow(`${label}: main`, moment, (side) => side.main);
+    memoryRow(`${label}: web`, moment, (side) => side.web);
+    memoryRow(`${label}: network`, moment, (side) => side.network);
+    memoryRow(`${label}: tree`, moment, (side) => side.tree, moment === 'late' ? goals.pss : undefined);
+    memoryRow('  anonymous', moment, (side) => side.anonymous.tree);
   }
   const costRow = (label, summary, goal) => rows.push({
     label,
@@ -266,12 +270,17 @@ function report(pairs) {
     console.log(`${label.padEnd(22)}${ours.toFixed(1).padStart(9)}${theirs.toFixed(1).padStart(11)}` +
       `${ratio.toFixed(3).padStart(8)}${paired.toFixed(3).padStart(8)}${mark}`);
   }
-  const growth = (side) => median(pairs.map((p) => p.late[side].tree / p.early[side].tree - 1)) * 100;
-  const [ours, theirs] = SIDES.map(growth);
+  // Growth is judged on the anonymous and shared memory: between the two
+  // readings other programs on the machine start and end, and with them the
+  // trees' PSS of the libraries they share moves by tens of MiB.
+  const growth = (value) => SIDES.map((side) =>
+    median(pairs.map((p) => value(p.late[side]) / value(p.early[side]) - 1)) * 100);
+  const [ours, theirs] = growth((side) => side.anonymous.tree);
+  const [oursPss, theirsPss] = growth((side) => side.tree);
   // Within half a point of the reference's, or none at all.
   const mark = ours <= Math.max(theirs, 0) + 0.5 ? 'ok' : 'more than the reference';
-  console.log(`tree growth from page ${checkpoint} to ${pages}: app ${ours.toFixed(1)} %, ` +
-    `reference ${theirs.toFixed(1)} %  ${mark}`);
+  console.log(`tree growth from page ${checkpoint} to ${pages}: anonymous app ${ours.toFixed(1)} %, ` +
+    `reference ${theirs.toFixed(1)} %  ${mark}; PSS app ${oursPss.toFixed(1)} %, reference ${theirsPss.toFixed(1)} %`);
   const names = (side) => pairs.at(-1).late[side].processes
     .map((p) => `${p.name} ${mib(p.pss).toFixed(1)}`).join(', ');
   for (const side of SIDES) console.log(`${side} processes at page ${pages} (last pair): ${names(side)}`);
