@@ -6,28 +6,34 @@
 // run at the same time in one private display and bus session, each on a
 // chain of its own on the same loopback server.
 //
-// Two pages of each chain hold when they have loaded (their script asks the
-// server, which answers only when told): the checkpoint (page 200) and the
-// last one. Once both sides hold there, the benchmark waits until the memory
-// of both trees has stopped moving, at least four seconds, and reads it at
-// the same moment: PSS of the main (UI) process, of the web processes, of the
-// network process and of the whole tree, and the tree's PSS in anonymous
-// and shared memory. Then both go on, or end after the last page. Reading
-// both at once splits the library pages the two trees share evenly between
-// them; the growth from one reading to the next is judged on the anonymous
-// and shared memory, which other programs cannot move.
+// Every checkpoint-th page (every 200th) and the last page of each chain hold
+// when they have loaded (their script asks the server, which answers only
+// when told). Once both sides hold there, the benchmark waits until the
+// memory of both trees has stopped moving, at least four seconds, and reads
+// it at the same moment: PSS of the main (UI) process, of the web processes,
+// of the network process and of the whole tree, and the tree's PSS in
+// anonymous and shared memory. Then both go on, or end after the last page.
+// Reading both at once splits the library pages the two trees share evenly
+// between them. The table shows the first reading (page 200) and the last.
+//
+// Growth is the line fitted through all readings of a side, from page 200
+// to the last page, judged on the anonymous and shared memory: between two
+// readings other programs on the machine start and end, and with them the
+// trees' PSS of the libraries they share moves by tens of MiB; and a
+// garbage collection, or the bare window's untrimmed heap, moves a single
+// reading by a few MiB either way.
 //
 // Navigation cost: per page, the time between the server receiving the
 // page's request and receiving the next page's, less the page's pause
 // (--pace), so it holds the response, the page's load, whatever runs when it
 // has finished loading, and the next navigation up to its request. The
-// checkpoint pages are left out. Both sides load at the same time, so a
+// pages that hold are left out. Both sides load at the same time, so a
 // machine under load slows both; the timings still only mean something on a
 // quiet machine.
 //
 // Prints each pair, then the medians of the pairs side by side with their
-// ratios app / reference, the growth from the checkpoint to the last page,
-// and the median of the paired ratios.
+// ratios app / reference and the median of the paired ratios, and the
+// growth from the first reading to the last.
 //
 //   TOLVA_BUILD_DIR=build-dir node bench/startup/pages_bench.mjs \
 //     [--runs N] [--pages N] [--checkpoint N] [--pace ms]
@@ -61,14 +67,16 @@ const STALL_MS = 30000;
 // installation's own address.
 const pagePath = (side, n) => (n === 1 ? `/${side}` : `/${side}/${n}`);
 
+// Whether page `n` waits for the benchmark to read the memory.
+const holds = (n) => n % checkpoint === 0 || n === pages;
+
 // A page of an installation of modest size, with a style sheet, some text and
 // a link, whose script moves on to the next page `pace` ms after its load
 // event, or, on a page that holds, once the server answers.
 function page(side, n) {
   const next = n < pages ? pagePath(side, n + 1) : null;
-  const holds = n === checkpoint || n === pages;
   const go = next ? `location.href = ${JSON.stringify(next)}` : '';
-  const step = holds
+  const step = holds(n)
     ? `fetch('/hold?' + new URLSearchParams({ side: ${JSON.stringify(side)}, page: ${n} })).then(() => { ${go} })`
     : `setTimeout(() => { ${go} }, ${pace})`;
   const paragraphs = Array.from({ length: 8 }, (_, i) =>
@@ -139,7 +147,7 @@ class Chains {
       if (!arrived.has(request.path)) arrived.set(request.path, request.received);
     const costs = [];
     for (let n = 1; n < pages; n++) {
-      if (n === checkpoint) continue;
+      if (holds(n)) continue;
       const from = arrived.get(pagePath(side, n));
       const to = arrived.get(pagePath(side, n + 1));
       if (from !== undefined && to !== undefined) costs.push(Number(to - from) / 1e6 - pace);
@@ -211,13 +219,15 @@ async function warmUp(chains, session) {
 async function pair(chains, session) {
   const runs = startBoth(chains, session);
   try {
-    await chains.bothHold(checkpoint, runs);
-    const early = await readBoth(runs);
-    chains.release(checkpoint);
-    await chains.bothHold(pages, runs);
-    const late = await readBoth(runs);
+    const readings = [];
+    for (let n = checkpoint; n <= pages; n = Math.min(n + checkpoint, pages)) {
+      await chains.bothHold(n, runs);
+      readings.push({ page: n, ...(await readBoth(runs)) });
+      if (n === pages) break;
+      chains.release(n);
+    }
     const costs = Object.fromEntries(SIDES.map((side) => [side, chains.costs(side)]));
-    return { early, late, costs };
+    return { readings, early: readings[0], late: readings.at(-1), costs };
   } finally {
     chains.release(pages);
     await Promise.all(SIDES.map((side) => end(runs[side])));
@@ -226,6 +236,19 @@ async function pair(chains, session) {
 
 const mib = (kb) => kb / 1024;
 const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
+
+// The growth (%) of a value of the readings from the first to the last,
+// along the line fitted through all of them (least squares over the pages
+// read), against the line's value at the first.
+function fittedGrowth(readings, value) {
+  const pagesRead = readings.map((reading) => reading.page);
+  const values = readings.map((reading) => value(reading));
+  const [pageMean, valueMean] = [mean(pagesRead), mean(values)];
+  const spread = pagesRead.reduce((total, page) => total + (page - pageMean) ** 2, 0);
+  const slope = pagesRead.reduce((total, page, i) => total + (page - pageMean) * (values[i] - valueMean), 0) / spread;
+  const atFirst = valueMean + slope * (pagesRead[0] - pageMean);
+  return ((slope * (pagesRead.at(-1) - pagesRead[0])) / atFirst) * 100;
+}
 
 function report(pairs) {
   const rows = [];
@@ -270,21 +293,23 @@ function report(pairs) {
     console.log(`${label.padEnd(22)}${ours.toFixed(1).padStart(9)}${theirs.toFixed(1).padStart(11)}` +
       `${ratio.toFixed(3).padStart(8)}${paired.toFixed(3).padStart(8)}${mark}`);
   }
-  // Growth is judged on the anonymous and shared memory: between the two
-  // readings other programs on the machine start and end, and with them the
-  // trees' PSS of the libraries they share moves by tens of MiB.
   const growth = (value) => SIDES.map((side) =>
-    median(pairs.map((p) => value(p.late[side]) / value(p.early[side]) - 1)) * 100);
+    median(pairs.map((p) => fittedGrowth(p.readings, (reading) => value(reading[side])))));
   const [ours, theirs] = growth((side) => side.anonymous.tree);
   const [oursPss, theirsPss] = growth((side) => side.tree);
   // Within half a point of the reference's, or none at all.
   const mark = ours <= Math.max(theirs, 0) + 0.5 ? 'ok' : 'more than the reference';
   console.log(`tree growth from page ${checkpoint} to ${pages}: anonymous app ${ours.toFixed(1)} %, ` +
     `reference ${theirs.toFixed(1)} %  ${mark}; PSS app ${oursPss.toFixed(1)} %, reference ${theirsPss.toFixed(1)} %`);
+  const byProcess = ['main', 'web', 'network'].map((role) => {
+    const [app, reference] = growth((side) => side.anonymous[role]);
+    return `${role} ${app.toFixed(1)} / ${reference.toFixed(1)} %`;
+  });
+  console.log(`  anonymous growth app / reference: ${byProcess.join(', ')}`);
   const names = (side) => pairs.at(-1).late[side].processes
     .map((p) => `${p.name} ${mib(p.pss).toFixed(1)}`).join(', ');
   for (const side of SIDES) console.log(`${side} processes at page ${pages} (last pair): ${names(side)}`);
-  if (pairs.some((p) => !p.early.settled || !p.late.settled))
+  if (pairs.some((p) => p.readings.some((reading) => !reading.settled)))
     console.log('note: in some pairs the memory had not settled after 20 s');
 }
 
