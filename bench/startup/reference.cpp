@@ -1,4 +1,4 @@
-// The bare reference for the start-up benchmark: one GTK window with one
+// The bare reference for the start-up and pages benchmarks: one GTK window with one
 // WebKit view on the packaged start page, served from the "app" scheme of a
 // web context of its own, and a script object whose invoke function answers
 // the start page's three start commands with fixed values. It reaches the
@@ -10,8 +10,9 @@
 //
 // Given an address as its one argument, it is the barest window instead: a
 // view of the default web context that loads that address directly, with no
-// scheme, script or message handler of its own. The driver then times the
-// request that reaches the address's server.
+// scheme, script or message handler of its own. The start-up driver then
+// times the request that reaches the address's server; the pages driver
+// lets it follow the chain that starts there.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>

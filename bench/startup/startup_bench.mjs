@@ -31,14 +31,13 @@
 //
 //   TOLVA_BUILD_DIR=build-dir node bench/startup/startup_bench.mjs \
 //     [--runs N] [--scenario installation|start-page]
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import { InstallationServer } from '../../tests/e2e/support/installation-server.mjs';
-import { processName, processTree } from '../../tests/e2e/support/processes.mjs';
 import { Session, testBinary, waitFor } from '../../tests/e2e/support/session.mjs';
+import { end, median, sample, settle, start } from './measure.mjs';
 
 const buildDir = path.resolve(path.dirname(testBinary), '../..');
 const shippedBinary = path.join(buildDir, 'src/app/tolva');
@@ -49,78 +48,13 @@ function option(name, fallback) {
   return index >= 0 ? process.argv[index + 1] : fallback;
 }
 
-function memoryOf(pid) {
-  try {
-    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
-    return { pid, name: processName(pid), pss: field('Pss'), rss: field('Rss') };
-  } catch {
-    return null;
-  }
-}
-
-function sample(root) {
-  const processes = processTree(root).map(memoryOf).filter(Boolean);
-  const sum = (key) => processes.reduce((total, p) => total + p[key], 0);
-  return { pss: sum('pss'), rss: sum('rss'), processes };
-}
-
-// Waits until the RSS sum of the tree has moved by less than 1 % over two
-// seconds, and at least two seconds; at most twenty. RSS decides because it
-// counts the tree's own pages only, while PSS also moves when unrelated
-// programs map or unmap the same libraries. Answers whether it settled.
-async function settle(root) {
-  const start = Date.now();
-  const recent = [];
-  for (;;) {
-    recent.push(sample(root).rss);
-    if (recent.length > 8) recent.shift();
-    const low = Math.min(...recent);
-    const high = Math.max(...recent);
-    const elapsed = Date.now() - start;
-    const settled = recent.length === 8 && high - low <= high * 0.01;
-    if ((settled && elapsed >= 2000) || elapsed >= 20000) return settled;
-    await delay(250);
-  }
-}
-
-async function gone(pids) {
-  await waitFor(() => pids.every((pid) => !fs.existsSync(`/proc/${pid}`)), {
-    what: `processes ${pids.join(', ')} to end`,
-  }).catch(() => {
-    for (const pid of pids) {
-      try {
-        process.kill(pid, 'SIGKILL');
-      } catch {
-        // Already gone.
-      }
-    }
-  });
-}
-
-// Starts a program of the benchmark with the session's environment.
-function start(session, binary, args = []) {
-  const started = process.hrtime.bigint();
-  const child = spawn(binary, args, { env: session.env, stdio: ['ignore', 'pipe', 'pipe'] });
-  const run = { child, started, output: '' };
-  child.stdout.on('data', (chunk) => (run.output += chunk));
-  child.stderr.on('data', (chunk) => (run.output += chunk));
-  run.exited = new Promise((resolve) => child.on('exit', resolve));
-  return run;
-}
-
 // A started side of a pair: its time to the measured moment, and how it
 // ends. SIGTERM ends the app as it ends the bare window.
 function running(run, reached, stop = async () => run.child.kill('SIGTERM')) {
   return {
     startup: Number(BigInt(reached) - run.started) / 1e6,
     pid: run.child.pid,
-    async end() {
-      const tree = processTree(run.child.pid);
-      await stop();
-      await Promise.race([run.exited, delay(5000)]);
-      await gone(tree);
-    },
+    end: () => end(run, stop),
   };
 }
 
@@ -223,12 +157,6 @@ async function pair(scenario, session, appFirst) {
     for (const side of sides) await started[side]?.end();
   }
 }
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 function processNames(run) {
   return run.processes.map((p) => `${p.name} ${(p.pss / 1024).toFixed(1)}`).join(', ');
