@@ -17,11 +17,12 @@
 // between them. The table shows the first reading (page 200) and the last.
 //
 // Growth is the line fitted through all readings of a side, from page 200
-// to the last page, judged on the anonymous and shared memory: between two
-// readings other programs on the machine start and end, and with them the
-// trees' PSS of the libraries they share moves by tens of MiB; and a
-// garbage collection, or the bare window's untrimmed heap, moves a single
-// reading by a few MiB either way.
+// to the last page, judged on the anonymous and shared memory of each
+// process against the same process of the bare window: between two readings
+// other programs on the machine start and end, and with them the trees' PSS
+// of the libraries they share moves by tens of MiB; and a garbage
+// collection, or the bare window's untrimmed heap, moves a single reading
+// by a few MiB either way.
 //
 // Navigation cost: per page, the time between the server receiving the
 // page's request and receiving the next page's, less the page's pause
@@ -59,6 +60,7 @@ const pages = option('--pages', 2000);
 const checkpoint = option('--checkpoint', Math.min(200, pages - 1));
 const pace = option('--pace', 100);
 const goals = { pss: 1.0, navigation: 1.03 };
+const GROWTH_LEEWAY_MIB = 1;
 const SIDES = ['app', 'reference'];
 // A side that has asked for no page for this long has stalled.
 const STALL_MS = 30000;
@@ -237,17 +239,19 @@ async function pair(chains, session) {
 const mib = (kb) => kb / 1024;
 const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
 
-// The growth (%) of a value of the readings from the first to the last,
-// along the line fitted through all of them (least squares over the pages
-// read), against the line's value at the first.
-function fittedGrowth(readings, value) {
+// How a value of the readings changes from the first to the last along the
+// line fitted through all of them (least squares over the pages read): the
+// change, and the line's value at the first reading.
+function fittedChange(readings, value) {
   const pagesRead = readings.map((reading) => reading.page);
   const values = readings.map((reading) => value(reading));
   const [pageMean, valueMean] = [mean(pagesRead), mean(values)];
   const spread = pagesRead.reduce((total, page) => total + (page - pageMean) ** 2, 0);
   const slope = pagesRead.reduce((total, page, i) => total + (page - pageMean) * (values[i] - valueMean), 0) / spread;
-  const atFirst = valueMean + slope * (pagesRead[0] - pageMean);
-  return ((slope * (pagesRead.at(-1) - pagesRead[0])) / atFirst) * 100;
+  return {
+    change: slope * (pagesRead.at(-1) - pagesRead[0]),
+    first: valueMean + slope * (pagesRead[0] - pageMean),
+  };
 }
 
 function report(pairs) {
@@ -293,19 +297,28 @@ function report(pairs) {
     console.log(`${label.padEnd(22)}${ours.toFixed(1).padStart(9)}${theirs.toFixed(1).padStart(11)}` +
       `${ratio.toFixed(3).padStart(8)}${paired.toFixed(3).padStart(8)}${mark}`);
   }
-  const growth = (value) => SIDES.map((side) =>
-    median(pairs.map((p) => fittedGrowth(p.readings, (reading) => value(reading[side])))));
-  const [ours, theirs] = growth((side) => side.anonymous.tree);
-  const [oursPss, theirsPss] = growth((side) => side.tree);
-  // Within half a point of the reference's, or none at all.
-  const mark = ours <= Math.max(theirs, 0) + 0.5 ? 'ok' : 'more than the reference';
-  console.log(`tree growth from page ${checkpoint} to ${pages}: anonymous app ${ours.toFixed(1)} %, ` +
-    `reference ${theirs.toFixed(1)} %  ${mark}; PSS app ${oursPss.toFixed(1)} %, reference ${theirsPss.toFixed(1)} %`);
+  // Each side's median over the pairs of the fitted change of a value.
+  const change = (value, unit) => SIDES.map((side) => median(pairs.map((p) => {
+    const fitted = fittedChange(p.readings, (reading) => value(reading[side]));
+    return unit === '%' ? (fitted.change / fitted.first) * 100 : mib(fitted.change);
+  })));
+  const percent = (value) => change(value, '%').map((each) => `${each.toFixed(1)} %`).join(' / ');
+  console.log(`growth from page ${checkpoint} to ${pages}, app / reference: tree PSS ` +
+    `${percent((side) => side.tree)}, anonymous ${percent((side) => side.anonymous.tree)}`);
+  // Judged process by process: the bare window's main process never trims
+  // its heap, which moves it by a few MiB either way from one reading to the
+  // next, so the sum of the tree would compare the app's growth with that.
+  // Shrinking counts as none; a garbage collection moves a web process's
+  // reading by about a MiB, hence the leeway.
+  const more = [];
   const byProcess = ['main', 'web', 'network'].map((role) => {
-    const [app, reference] = growth((side) => side.anonymous[role]);
-    return `${role} ${app.toFixed(1)} / ${reference.toFixed(1)} %`;
+    const [ours, theirs] = change((side) => side.anonymous[role], 'MiB');
+    if (ours > Math.max(theirs, 0) + GROWTH_LEEWAY_MIB) more.push(role);
+    return `${role} ${ours.toFixed(1)} / ${theirs.toFixed(1)}`;
   });
-  console.log(`  anonymous growth app / reference: ${byProcess.join(', ')}`);
+  const mark = more.length ? `more than the reference: ${more.join(', ')}` :
+    `ok (goal: no more than the reference's, ${GROWTH_LEEWAY_MIB} MiB leeway)`;
+  console.log(`  anonymous growth (MiB), app / reference: ${byProcess.join(', ')}  ${mark}`);
   const names = (side) => pairs.at(-1).late[side].processes
     .map((p) => `${p.name} ${mib(p.pss).toFixed(1)}`).join(', ');
   for (const side of SIDES) console.log(`${side} processes at page ${pages} (last pair): ${names(side)}`);
