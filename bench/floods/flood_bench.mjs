@@ -7,8 +7,6 @@
 // within 100 ms.
 //
 //   TOLVA_BUILD_DIR=build-dir node bench/floods/flood_bench.mjs
-import fs from 'node:fs';
-import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import { FLOODS, flood, html } from '../../tests/e2e/support/flood-pages.mjs';
@@ -31,8 +29,7 @@ const site = await InstallationServer.start({ host: '127.0.0.2' });
 const team = `${server.origin}/team`;
 server.route('/team', html('Team'));
 server.route('/team/popup', html('Popup', 'setTimeout(() => window.close(), 200);'));
-fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
-fs.writeFileSync(session.installationsFile(), JSON.stringify({ list: [team], last: team, standard: null }));
+session.writeInstallations({ list: [team], last: team, standard: null });
 
 const cases = [
   { what: 'quiet page', page: html('Quiet', 'window.floodUntil = 1; let n = 1;') },

@@ -195,8 +195,7 @@ async function readBoth(runs) {
 function startBoth(chains, session) {
   chains.reset();
   const record = { list: [chains.address('app')], last: chains.address('app'), standard: null };
-  fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
-  fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
+  session.writeInstallations(record);
   return {
     app: start(session, shippedBinary),
     reference: start(session, referenceBinary, [chains.address('reference')]),

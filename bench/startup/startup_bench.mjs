@@ -83,8 +83,7 @@ const installationScenario = {
   },
   async app(session) {
     const record = { list: [this.address], last: this.address, standard: null };
-    fs.mkdirSync(path.dirname(session.installationsFile()), { recursive: true });
-    fs.writeFileSync(session.installationsFile(), JSON.stringify(record));
+    session.writeInstallations(record);
     this.server.requests.length = 0;
     const run = start(session, shippedBinary);
     return running(run, await firstRequest(this.server, '/team', run));
