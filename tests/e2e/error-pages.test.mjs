@@ -46,10 +46,12 @@ describe('the error page', { skip }, () => {
     for (const each of [server, ...started]) await each?.stop();
   });
 
-  // The installation page moves on to the address by itself.
+  // The installation page moves on to the address by itself. The window may
+  // still be loading the blank page beneath the last test's error page, and
+  // an answer lost to that load is asked for again.
   async function openLeadingTo(address) {
     server.route('/team', following(address));
-    if ((await href(app)) !== START_PAGE) {
+    if ((await waitFor(() => href(app), { what: 'where the window main is' })) !== START_PAGE) {
       await app.request({ op: 'menu', id: 'switch' });
       await at(app, START_PAGE);
     }
