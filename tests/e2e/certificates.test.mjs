@@ -102,6 +102,43 @@ describe('the certificate of a self-hosted installation', { skip }, () => {
   });
 });
 
+describe('the certificate of an installation at an IPv6 address', { skip }, () => {
+  let session;
+  let backend;
+  let front;
+
+  before(async () => {
+    session = await Session.start();
+    backend = await InstallationServer.start();
+    front = await TlsFront.start(backend, { host: '::1' });
+  });
+  after(async () => {
+    await session?.stop();
+    await front?.stop();
+    await backend?.stop();
+  });
+
+  // The host is kept as the address writes it, in brackets.
+  test('is trusted with a click and holds after a restart', async () => {
+    let app = await session.launchAlone();
+    await startPageReady(app);
+    await typeAddress(session, app, front.origin);
+    const page = await errorPageShown(app);
+    assert.equal(page.title, `Die Verbindung zu [::1]:${front.port} ist nicht sicher`);
+    await clickText(session, app, 'Zertifikat vertrauen');
+    await at(app, `${front.origin}/`);
+    assert.equal(backend.requestsTo('/').length, 1);
+    assert.deepEqual(Object.keys(readTrusted(session)), ['[::1]']);
+
+    await app.quit();
+    app = await session.launchAlone();
+    await at(app, `${front.origin}/`);
+    assert.equal((await errorPage(app)).shown, false);
+    assert.equal(backend.requestsTo('/').length, 2);
+    await app.quit();
+  });
+});
+
 describe('a foreign page and the certificates', { skip }, () => {
   let session;
   let server; // the installation the app opens, over http

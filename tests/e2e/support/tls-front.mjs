@@ -69,7 +69,8 @@ export class TlsFront {
   }
 
   get origin() {
-    return `https://${this.host}:${this.port}`;
+    const host = this.host.includes(':') ? `[${this.host}]` : this.host;  // IPv6 in brackets
+    return `https://${host}:${this.port}`;
   }
 
   async stop() {

@@ -70,6 +70,11 @@ bool allow_certificate(WebKitNetworkSession* session, const std::string& host,
       g_tls_certificate_new_from_pem(pem.c_str(), static_cast<gssize>(pem.size()), nullptr));
   if (!certificate) return false;
   webkit_network_session_allow_tls_certificate_for_host(session, certificate.get(), host.c_str());
+  // WebKit compares an IPv6 address without the brackets that the
+  // address's host has.
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    webkit_network_session_allow_tls_certificate_for_host(
+        session, certificate.get(), host.substr(1, host.size() - 2).c_str());
   return true;
 }
 
