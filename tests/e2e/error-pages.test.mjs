@@ -79,6 +79,9 @@ describe('the error page', { skip }, () => {
     await waitFor(async () => (await app.eval('return document.body?.innerText ?? null')) === '',
       { what: 'the blank page beneath' });
     assert.equal(session.readInstallations().last, team);
+    // The window is titled after the error, not the blank page beneath.
+    const title = async () => (await app.windows()).find((window) => window.label === 'main').title;
+    assert.equal(await title(), `${page.title} – Tolva`);
 
     // The person presses the button while nothing listens yet: the page
     // comes again.
@@ -93,9 +96,11 @@ describe('the error page', { skip }, () => {
     assert.equal(late.requestsTo('/app/start').length, 1);
     assert.equal((await errorPage(app)).shown, false);
     await at(app, failed);
+    await waitFor(async () => (await title()) === 'Installation /app/start – Tolva',
+      { what: 'the title of the page that came' });
   });
 
-  test('the focused button answers Enter, and F5 retries as well', async () => {
+  test('the focused button answers Enter, F5 retries as well, and Control+F finds nothing', async () => {
     const port = await InstallationServer.closedPort();
     const failed = `http://127.0.0.1:${port}/x`;
     await openLeadingTo(failed);
@@ -111,6 +116,12 @@ describe('the error page', { skip }, () => {
     await app.request({ op: 'menu', id: 'reload' });
     const page = await errorPageShown(app, 'the error page once the server is gone');
     assert.equal(page.focused, 'Erneut versuchen');
+    // There is nothing to find on the error page: Control+F leaves the
+    // focus on its button.
+    await pressKeys(session, 'ctrl+f');
+    await holds(async () => (await locate(app, 'Auf der Seite suchen')).length === 0, 1000,
+      'no find bar over the error page');
+    assert.equal((await errorPage(app)).focused, 'Erneut versuchen');
     const again = await InstallationServer.start({ port });
     started.push(again);
     await pressKeys(session, 'Return');

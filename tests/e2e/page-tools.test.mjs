@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
@@ -31,6 +32,19 @@ const FIND = `<!doctype html><html><head><title>Suchen</title></head><body>
   addEventListener('keydown', (event) => { if (event.key.length === 1) window.typed += event.key; });
 </script>
 </body></html>`;
+// A page that moves on by itself once the find bar has selected its third
+// match, to a page with two.
+const FIND_MOVING = `<!doctype html><html><head><title>Weiter</title></head><body>
+<p><span id="m1">tolva</span> eins <span id="m2">tolva</span> zwei <span id="m3">tolva</span></p>
+<script>
+  const watch = setInterval(() => {
+    if (getSelection().anchorNode?.parentElement?.id !== 'm3') return;
+    clearInterval(watch);
+    setTimeout(() => { location.href = '/find-next'; }, 300);
+  }, 50);
+</script></body></html>`;
+const FIND_NEXT = `<!doctype html><html><head><title>Weiter</title></head><body>
+<p><span id="n1">Tolva</span> und <span id="n2">tolva</span></p></body></html>`;
 // The page renames itself a moment after it has loaded.
 const RENAMING = `<!doctype html><html><head><title>Entwurf</title></head><body><p>Titel</p>
 <script>setTimeout(() => { document.title = 'Aufträge'; }, 1500);</script></body></html>`;
@@ -53,11 +67,14 @@ describe('find bar, title and spell checking', { skip }, () => {
   let startTitle;
   // The installation's first page.
   const first = () => openListedInstallation(session, app, server.origin);
-  // A click into the field, which the page then focuses.
+  // A click into the field, which the page then focuses; clicked again if
+  // the click came while a closing context menu still took the pointer.
   const clickField = async (id) => {
-    await clickElement(session, app, `#${id}`);
-    await waitFor(async () => (await app.eval('return document.activeElement?.id')) === id,
-      { what: `the field ${id} to take the focus` });
+    await waitFor(async () => {
+      await clickElement(session, app, `#${id}`);
+      await delay(200);
+      return (await app.eval('return document.activeElement?.id')) === id;
+    }, { what: `the field ${id} to take the focus` });
   };
   const open = async (page) => {
     await clickElement(session, app, `#to-${page}`);
@@ -70,10 +87,12 @@ describe('find bar, title and spell checking', { skip }, () => {
     session = await Session.start();
     server = await InstallationServer.start();
     // The installation's first page links to the others.
-    const pages = ['find', 'renaming', 'untitled', 'writing'];
+    const pages = ['find', 'find-moving', 'renaming', 'untitled', 'writing'];
     server.route('/', `<!doctype html><html><head><title>Start</title></head><body>
       ${pages.map((page) => `<p><a id="to-${page}" href="/${page}">${page}</a></p>`).join('')}</body></html>`);
     server.route('/find', FIND);
+    server.route('/find-moving', FIND_MOVING);
+    server.route('/find-next', FIND_NEXT);
     server.route('/renaming', RENAMING);
     server.route('/untitled', UNTITLED);
     server.route('/writing', WRITING);
@@ -153,6 +172,39 @@ describe('find bar, title and spell checking', { skip }, () => {
     // The keys go to the page again.
     await typeText(session, 'q');
     await waitFor(async () => (await app.eval('return window.typed')) === 'q', { what: 'the page to take the keys' });
+  });
+
+  test('on the next page the bar keeps its text but not the old count, and Enter searches anew', async () => {
+    await first();
+    await open('find-moving');
+    const selected = () => app.eval('return getSelection().anchorNode?.parentElement?.id ?? null');
+    const shown = async (text) => (await locate(app, text)).length === 1;
+    await pressKeys(session, 'ctrl+f');
+    // Empty, or with the text it kept, searched again.
+    await waitFor(async () => (await shown('Auf der Seite suchen')) || shown('1 von 3'),
+      { what: 'the search field' });
+    // Whatever the field kept, a letter more finds nothing; then its text is
+    // replaced.
+    await typeText(session, 'x');
+    await waitFor(() => shown('Keine Treffer'), { what: 'no match' });
+    await pressKeys(session, 'ctrl+a');
+    await typeText(session, 'tolva');
+    await waitFor(() => shown('1 von 3'), { what: 'the first of three matches, the field\'s text replaced' });
+    await pressKeys(session, 'ctrl+g');
+    await waitFor(() => shown('2 von 3'), { what: 'the second match' });
+    await pressKeys(session, 'ctrl+g');
+    // The page moves on by itself.
+    await waitFor(async () => (await app.eval('return location.pathname')) === '/find-next',
+      { what: 'the page to move on' });
+    await settled(app);
+    await waitFor(async () => !(await shown('3 von 3')), { what: 'the old page\'s count to go' });
+
+    // The field kept "tolva".
+    await pressKeys(session, 'Return');
+    await waitFor(() => shown('1 von 2'), { what: 'the first of the new page\'s two matches' });
+    assert.equal(await selected(), 'n1');
+    await pressKeys(session, 'Escape');
+    await waitFor(async () => !(await shown('1 von 2')), { what: 'the bar to close' });
   });
 
   test('a misspelled German word in a text field is marked, with WebKit\'s suggestions', async () => {

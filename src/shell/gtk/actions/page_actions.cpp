@@ -6,6 +6,7 @@
 
 #include "shell/gtk/application/app_core.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/window/error_page.h"
 #include "shell/gtk/window/window.h"
 
 namespace shell::gtk {
@@ -18,15 +19,17 @@ std::shared_ptr<GtkWindowHandle> focused_window(gpointer data) {
 }
 
 void on_find(GSimpleAction*, GVariant*, gpointer data) {
-  if (auto window = focused_window(data)) window->find_bar().open();
+  // The error page's texts are the window's own, over a blank page.
+  if (auto window = focused_window(data); window && !error_page_shown(*window))
+    window->find_bar().open();
 }
 
 // WebKit's print operation with GTK's print dialog, which it runs until the
 // person closes it; printing itself goes on after that, and the operation
-// holds on to itself until it has.
+// holds on to itself until it has. Not for the error page's blank page.
 void on_print(GSimpleAction*, GVariant*, gpointer data) {
   auto window = focused_window(data);
-  if (!window) return;
+  if (!window || error_page_shown(*window)) return;
   auto operation =
       GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(window->view()));
   webkit_print_operation_run_dialog(operation.get(), window->gtk_window());

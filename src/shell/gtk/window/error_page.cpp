@@ -190,7 +190,11 @@ void show_error_page(GtkWindowHandle& window, const ErrorPage& page) {
     window.set_error_page(root);
   }
   GtkWidget* first = fill(window, root, page);
+  // There is nothing to find on the error page, and the page beneath is
+  // blank.
+  window.close_find_bar();
   gtk_widget_set_visible(root, TRUE);
+  show_title(window, page.address, page.title);
   // The page beneath takes neither keys nor the pointer while this shows.
   gtk_widget_set_focusable(GTK_WIDGET(view), FALSE);
   gtk_widget_set_can_target(GTK_WIDGET(view), FALSE);
@@ -218,6 +222,7 @@ void hide_error_page(GtkWindowHandle& window) {
   gtk_widget_set_focusable(view, TRUE);
   gtk_widget_set_can_target(view, TRUE);
   if (had_focus) gtk_widget_grab_focus(view);
+  show_page_title(window);
 }
 
 bool error_page_shown(const GtkWindowHandle& window) {

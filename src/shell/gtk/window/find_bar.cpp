@@ -21,6 +21,9 @@ void on_found(WebKitFindController*, guint total, gpointer data) {
   bar(data).answered(true, total);
 }
 void on_not_found(WebKitFindController*, gpointer data) { bar(data).answered(false, 0); }
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) bar(data).page_changed();
+}
 
 // Shift+Enter: the field's own Enter ("activate") takes no modifier.
 gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
@@ -59,10 +62,12 @@ FindBar::FindBar(GtkBox* top_bars, WebKitWebView* view)
   gtk_widget_add_controller(field, keys_);
   g_signal_connect(finder_, "found-text", G_CALLBACK(on_found), this);
   g_signal_connect(finder_, "failed-to-find-text", G_CALLBACK(on_not_found), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
 FindBar::~FindBar() {
   g_signal_handlers_disconnect_by_data(finder_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(field_.get(), this);
   g_signal_handlers_disconnect_by_data(keys_, this);
 }
@@ -75,6 +80,8 @@ void FindBar::open() {
   if (!was_open) search();
 }
 
+bool FindBar::is_open() const { return gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar_.get())); }
+
 void FindBar::close() {
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_.get()), FALSE);
   webkit_find_controller_search_finish(finder_);
@@ -84,6 +91,7 @@ void FindBar::close() {
 }
 
 void FindBar::search() {
+  new_page_ = false;
   const char* text = gtk_editable_get_text(GTK_EDITABLE(field_.get()));
   if (!text || !*text) {
     webkit_find_controller_search_finish(finder_);
@@ -98,6 +106,12 @@ void FindBar::search() {
 void FindBar::step(FindCount::Step step) {
   const char* text = gtk_editable_get_text(GTK_EDITABLE(field_.get()));
   if (!text || !*text) return;
+  // The matches counted were those of the page before: the step starts
+  // over with a search of the page now shown.
+  if (new_page_) {
+    search();
+    return;
+  }
   matches_.asked(step);
   if (step == FindCount::Step::previous)
     webkit_find_controller_search_previous(finder_);
@@ -110,6 +124,14 @@ void FindBar::answered(bool found, unsigned total) {
     matches_.found(total);
   else
     matches_.not_found();
+  show_count();
+}
+
+void FindBar::page_changed() {
+  // The highlight and the selection went with the old page; what is
+  // still to come of the old search answers for it.
+  matches_.clear();
+  new_page_ = true;
   show_count();
 }
 

@@ -3,7 +3,9 @@
 // around at the ends), with the place of the selected match among all.
 // Enter and Control+G go to the next match, Shift+Enter and
 // Control+Shift+G to the previous one; Escape closes the bar, takes the
-// highlight off the page and gives the page the focus back. Main thread.
+// highlight off the page and gives the page the focus back. When another
+// page comes, the bar stays with its text but drops the old page's count,
+// and the next Enter searches the new page. Main thread.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -26,11 +28,14 @@ class FindBar {
   // searches again for a text it kept.
   void open();
   void close();
+  bool is_open() const;
 
   // The signals' ends.
   void search();
   void step(FindCount::Step step);
   void answered(bool found, unsigned total);
+  // The view committed another page.
+  void page_changed();
 
  private:
   void show_count();
@@ -45,6 +50,8 @@ class FindBar {
   GObjectPtr<GtkWidget> count_;
   GtkEventController* keys_ = nullptr;  // the field's
   FindCount matches_;
+  // A page came after the last search.
+  bool new_page_ = false;
 };
 
 }  // namespace shell::gtk

@@ -183,6 +183,10 @@ FindBar& GtkWindowHandle::find_bar() {
   return *find_bar_;
 }
 
+void GtkWindowHandle::close_find_bar() {
+  if (find_bar_ && find_bar_->is_open()) find_bar_->close();
+}
+
 bool GtkWindowHandle::take_allowed_new_window(const std::string& address) {
   if (allowed_new_window_ != address) return false;
   allowed_new_window_.reset();

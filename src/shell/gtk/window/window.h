@@ -59,6 +59,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   // The find bar above the page, built the first time it is asked for.
   // Only while the window is open.
   FindBar& find_bar();
+  // Closes the find bar if it was built and is open.
+  void close_find_bar();
 
   // The widgets that hold the view: bars above and below, and the overlay
   // around the view itself, all in one column, the window's content. All
@@ -151,6 +153,11 @@ WebKitWebView* build_plain_window(AppCore& app, WebKitWebView* opener);
 // Connects the view's policy, load, creation and title signals to the
 // handle (window_signals.cpp).
 void connect_view_signals(GtkWindowHandle& window);
+
+// The window's title for the page, as its title hook words it, and for the
+// page the view shows now, unless the error page shows (window_signals.cpp).
+void show_title(GtkWindowHandle& window, const url::Url& page, const std::string& title);
+void show_page_title(GtkWindowHandle& window);
 
 // The menu's pointer gestures on the window's view (pointer_bindings.cpp).
 void connect_pointer_bindings(GtkWindowHandle& window);

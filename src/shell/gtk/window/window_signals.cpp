@@ -263,19 +263,29 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 }
 
 // The page's title, and with it the window's, as the title hook words it.
-void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
-  auto& window = *static_cast<GtkWindowHandle*>(data);
-  const char* uri = webkit_web_view_get_uri(view);
-  auto page = url::parse(uri ? uri : "");
-  if (!page || !window.gtk_window()) return;
-  const char* title = webkit_web_view_get_title(view);
-  const std::string text = call_hook(std::string(), [&] {
-    return window.hooks().title(*page, title ? title : "");
-  });
-  if (!text.empty()) gtk_window_set_title(window.gtk_window(), text.c_str());
+void on_title_changed(WebKitWebView*, GParamSpec*, gpointer data) {
+  show_page_title(*static_cast<GtkWindowHandle*>(data));
 }
 
 }  // namespace
+
+void show_title(GtkWindowHandle& window, const url::Url& page, const std::string& title) {
+  if (!window.gtk_window() || !window.hooks().title) return;
+  const std::string text =
+      call_hook(std::string(), [&] { return window.hooks().title(page, title); });
+  if (!text.empty()) gtk_window_set_title(window.gtk_window(), text.c_str());
+}
+
+void show_page_title(GtkWindowHandle& window) {
+  // The error page's title stands while it shows; its blank page has none.
+  if (!window.open() || error_page_shown(window)) return;
+  WebKitWebView* view = window.view();
+  const char* uri = webkit_web_view_get_uri(view);
+  auto page = url::parse(uri ? uri : "");
+  if (!page) return;
+  const char* title = webkit_web_view_get_title(view);
+  show_title(window, *page, title ? title : "");
+}
 
 void connect_view_signals(GtkWindowHandle& window) {
   WebKitWebView* view = window.view();
