@@ -21,10 +21,6 @@ constexpr const char* TRUST = "Zertifikat vertrauen";
 constexpr const char* ASK_ADMIN =
     "Klappt es dann immer noch nicht, frag die Person, die eure Installation betreut.";
 
-bool is_local(const url::Url& address) {
-  return address.scheme() == config::LOCAL_SCHEME && address.hostname() == "localhost";
-}
-
 // The host as named in sentences: with a port that is not the default.
 std::string host_text(const url::Url& address) {
   std::string host = address.host_with_port();
@@ -227,7 +223,7 @@ shell::ErrorPage crashed_page(const url::Url& address, shell::ReachedBy reached)
 }
 
 std::string place_text(const url::Url& address) {
-  if (is_local(address)) return "Startseite der App";
+  if (config::is_local(address)) return "Startseite der App";
   std::string place = host_text(address);
   if (address.host() && !address.has_opaque_path()) {
     const std::string path = address.pathname();

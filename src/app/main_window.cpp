@@ -23,7 +23,7 @@ constexpr std::string_view PRODUCT = "Tolva";
 
 std::string main_window_title(const url::Url& page, std::string_view page_title) {
   // The start page's own title is the product's name already.
-  if (page_title.empty() || config::request_origin(page.href()).local) return std::string(PRODUCT);
+  if (page_title.empty() || config::is_local(page)) return std::string(PRODUCT);
   return std::string(page_title) + " – " + std::string(PRODUCT);
 }
 

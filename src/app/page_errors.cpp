@@ -12,15 +12,6 @@
 namespace app {
 namespace {
 
-bool is_start_page(const url::Url& address) {
-  return address.scheme() == config::LOCAL_SCHEME && address.hostname() == "localhost";
-}
-
-Installations snapshot(shell::App& app) {
-  auto* store = app.state<installations::Store>();
-  return store ? store->get() : Installations{};
-}
-
 std::optional<std::string> start_route(shell::App& app) {
   auto* shown = app.state<StartRoute>();
   if (!shown) return std::nullopt;
@@ -40,7 +31,7 @@ bool load_failed(shell::App& app, shell::Window& window, const shell::LoadFailur
                  PageErrors& errors) {
   if (!shows_error_page(failure.error)) return false;
   ShownError shown{failure.address, false, std::nullopt, std::nullopt};
-  shown.offer = trust_offer(snapshot(app), failure);
+  shown.offer = trust_offer(installations_now(app), failure);
   CertificateStanding standing;
   standing.may_trust = shown.offer.has_value();
   if (shown.offer) standing.changed = certificate_changed(app, *shown.offer);
@@ -66,7 +57,7 @@ void error_page_action(shell::App& app, shell::Window& window, shell::ErrorPageA
     case shell::ErrorPageAction::trust:
       // Only the certificate of this failed load, for its host, and only
       // while the address still belongs to a known installation.
-      if (!shown.offer || !snapshot(app).owner(shown.address)) return;
+      if (!shown.offer || !installations_now(app).owner(shown.address)) return;
       trust(app, *shown.offer);
       window.navigate(shown.address);
       return;
@@ -76,7 +67,7 @@ void error_page_action(shell::App& app, shell::Window& window, shell::ErrorPageA
 void page_process_ended(shell::App& app, shell::Window& window, const url::Url& page,
                         shell::ReachedBy reached, PageErrors& errors,
                         PageRecovery::Clock::time_point now) {
-  const bool start_page = is_start_page(page);
+  const bool start_page = config::is_local(page);
   const std::optional<std::string> route = start_page ? start_route(app) : std::nullopt;
   switch (errors.recovery.next(reached, now)) {
     case PageRecovery::Step::reload:

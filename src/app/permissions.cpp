@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/state.h"
 #include "installations/store.h"
 
 namespace app {
@@ -33,11 +34,6 @@ std::string_view what(shell::Permission kind) {
       break;
   }
   return "Mitteilungen";
-}
-
-Installations snapshot(shell::App& app) {
-  auto* store = app.state<installations::Store>();
-  return store ? store->get() : Installations{};
 }
 
 }  // namespace
@@ -121,9 +117,9 @@ shell::PermissionPolicy permission_policy(shell::App& app) {
   auto answers = std::make_shared<PermissionAnswers>();
   shell::PermissionPolicy policy;
   policy.decide = [&app, answers](shell::Window& window, const shell::PermissionRequest& request) {
-    return decide_permission(snapshot(app), answers, window, request);
+    return decide_permission(installations_now(app), answers, window, request);
   };
-  policy.notification_origins = [&app] { return notification_origins(snapshot(app)); };
+  policy.notification_origins = [&app] { return notification_origins(installations_now(app)); };
   return policy;
 }
 

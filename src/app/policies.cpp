@@ -30,11 +30,6 @@ constexpr std::string_view APP_LINK_SCHEME = "tolva";
 // installation through an address whose path ends with this.
 constexpr std::string_view HANDOVER_SUFFIX = "/tenant/handover";
 
-Installations snapshot(shell::App& app) {
-  auto* store = app.state<installations::Store>();
-  return store ? store->get() : Installations{};
-}
-
 // The local file a file: address names: its path with percent escapes
 // decoded. The host is left out because the system's opener ignores it too.
 // Nothing for a path with an encoded NUL, which names no file we could check.
@@ -148,7 +143,7 @@ bool navigating(shell::App& app, const url::Url& target, shell::Initiator initia
 shell::NewWindowResponse new_window(shell::App& app, const url::Url& requested,
                                     shell::Initiator initiator, Unprompted& unprompted,
                                     Throttle::Clock::time_point now) {
-  if (snapshot(app).owner(requested)) {
+  if (installations_now(app).owner(requested)) {
     // Each window takes a web process's worth of memory.
     if (initiator == shell::Initiator::page && !unprompted.windows.pass(now))
       return shell::NewWindowResponse::refuse;
@@ -172,7 +167,7 @@ void page_load(shell::App& app, shell::Window& window, shell::PageLoad event,
       set_current(app, address);
       return;
     case shell::PageLoad::finished:
-      if (snapshot(app).owner(address)) window.eval(page_script_text);
+      if (installations_now(app).owner(address)) window.eval(page_script_text);
       return;
   }
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "common/guarded.h"
+#include "installations/store.h"
+#include "shell/shell.h"
 #include "url/url.h"
 
 namespace app {
@@ -27,5 +29,12 @@ struct StartRoute {
 struct Current {
   common::Guarded<std::optional<url::Url>> address;
 };
+
+// A copy of the installations record as the store holds it now; the empty
+// record when there is no store.
+inline Installations installations_now(shell::App& app) {
+  auto* store = app.state<installations::Store>();
+  return store ? store->get() : Installations{};
+}
 
 }  // namespace app

@@ -8,13 +8,15 @@
 
 namespace config {
 
+bool is_local(const url::Url& address) {
+  return address.scheme() == LOCAL_SCHEME && address.host() && address.hostname() == LOCAL_HOST;
+}
+
 RequestOrigin request_origin(std::string_view page_address) {
   // Compared as parsed values: a prefix test on the text would take
   // "app://localhost.example/" or "app://localhost@evil/" for local.
   const auto parsed = url::parse(page_address);
-  if (parsed && parsed->scheme() == LOCAL_SCHEME && parsed->host() &&
-      parsed->hostname() == LOCAL_HOST)
-    return RequestOrigin{true, {}};
+  if (parsed && is_local(*parsed)) return RequestOrigin{true, {}};
   return RequestOrigin{false, std::string(page_address)};
 }
 

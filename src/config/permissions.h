@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/glob.h"
+#include "url/url.h"
 
 namespace config {
 
@@ -25,6 +26,7 @@ struct RequestOrigin {
 
 // Local when the page's scheme and host are those of the local origin.
 RequestOrigin request_origin(std::string_view page_address);
+bool is_local(const url::Url& address);
 
 struct CommandEntry {
   bool local_context = true;          // false: remote, with a pattern

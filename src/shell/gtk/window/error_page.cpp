@@ -173,12 +173,6 @@ GtkWidget* fill(GtkWindowHandle& window, GtkWidget* root, const ErrorPage& page)
   return first;
 }
 
-std::string without_fragment(const char* address) {
-  std::string text = address ? address : "";
-  if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
-  return text;
-}
-
 }  // namespace
 
 void show_error_page(GtkWindowHandle& window, const ErrorPage& page) {

@@ -154,6 +154,9 @@ WebKitWebView* build_plain_window(AppCore& app, WebKitWebView* opener);
 // handle (window_signals.cpp).
 void connect_view_signals(GtkWindowHandle& window);
 
+// The address without its fragment; "" for none (window_signals.cpp).
+std::string without_fragment(const char* address);
+
 // The window's title for the page, as its title hook words it, and for the
 // page the view shows now, unless the error page shows (window_signals.cpp).
 void show_title(GtkWindowHandle& window, const url::Url& page, const std::string& title);

@@ -127,12 +127,6 @@ void report(GtkWindowHandle& window, PageLoad kind, const std::string& address) 
   call_hook([&] { window.hooks().page_load(window, kind, *parsed); });
 }
 
-std::string without_fragment(const char* address) {
-  std::string text = address ? address : "";
-  if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
-  return text;
-}
-
 // Reports the top document's load as going to `address`, unless it was
 // reported there already (a main resource and the commit after it).
 void report_loading(GtkWindowHandle& window, PageLoad kind, const char* address) {
@@ -268,6 +262,12 @@ void on_title_changed(WebKitWebView*, GParamSpec*, gpointer data) {
 }
 
 }  // namespace
+
+std::string without_fragment(const char* address) {
+  std::string text = address ? address : "";
+  if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+  return text;
+}
 
 void show_title(GtkWindowHandle& window, const url::Url& page, const std::string& title) {
   if (!window.gtk_window() || !window.hooks().title) return;
